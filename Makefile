@@ -1,0 +1,43 @@
+# make run   builds a release build and runs the game offline on its packaged data
+# make test  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+.PHONY: run test deps build-release build-test bench clean
+
+PKGS := build-essential cmake ninja-build pkg-config ca-certificates \
+        zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libbullet-dev \
+        libglm-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev \
+        libbenchmark-dev
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+deps:
+	@missing=""; for p in $(PKGS); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \
+	  $$SUDO apt-get update -qq && \
+	  $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build-release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF -DHEIST_BUILD_BENCH=OFF
+	cmake --build build/release --target heist -j $(JOBS)
+
+run: build-release
+	./build/release/apps/heist --offline $(ARGS)
+
+build-test: deps
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON
+	cmake --build build/asan -j $(JOBS)
+
+test: build-test
+	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF
+	cmake --build build/bench -j $(JOBS)
+	for b in build/bench/bench/bench_*; do $$b; done
+
+clean:
+	rm -rf build
