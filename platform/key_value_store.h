@@ -16,6 +16,13 @@ public:
     // Opens (creating when missing) the store file. Throws std::runtime_error
     // when the file cannot be opened as a database.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path);
+    struct Options {
+        // How long a flush waits for another connection's lock before it fails.
+        int busyTimeoutMillis = 2000;
+    };
+    static std::unique_ptr<KeyValueStore> Open(const std::string& path, const Options& options);
+    // File name of the default store inside the persistent directory.
+    static constexpr const char* DEFAULT_FILE_NAME = "prefs.sqlite";
     virtual ~KeyValueStore() = default;
 
     virtual bool HasKey(std::string_view key) const = 0;
@@ -31,6 +38,8 @@ public:
     // Writes pending changes in one transaction; false (and nothing written,
     // changes kept pending) when the transaction fails.
     virtual bool Flush() = 0;
+    // True while changes wait for a flush.
+    virtual bool HasPendingChanges() const { return false; }
 
     // The process-wide store used by the service layer; opened on first use at
     // DataRoot's persistent directory, or the one a test installed.

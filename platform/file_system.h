@@ -1,0 +1,44 @@
+#pragma once
+// File helpers: whole-file reads and atomic writes (temporary file in the same
+// directory, fsync, rename), so a crash leaves the old or the new file, never
+// a torn one.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::FileSystem {
+
+using Bytes = std::vector<uint8_t>;
+
+// Writes `size` bytes to `path` atomically with the given permission bits for a
+// new file. False (the old file untouched) on any failure.
+bool WriteFileAtomic(const std::string& path, const uint8_t* data, std::size_t size,
+                     unsigned permissions = 0644);
+inline bool WriteFileAtomic(const std::string& path, const Bytes& bytes, unsigned permissions = 0644) {
+    return WriteFileAtomic(path, bytes.data(), bytes.size(), permissions);
+}
+inline bool WriteFileAtomic(const std::string& path, std::string_view text, unsigned permissions = 0644) {
+    return WriteFileAtomic(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), permissions);
+}
+
+// Whole contents of a regular file; nullopt when missing or unreadable.
+std::optional<Bytes> ReadFile(const std::string& path);
+std::optional<std::string> ReadTextFile(const std::string& path);
+
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+// Removes a file or an empty directory; true when it is gone afterwards.
+bool Remove(const std::string& path);
+// Removes a directory with everything under it; true when it is gone afterwards.
+bool RemoveAll(const std::string& path);
+// Names (not paths) of the regular files directly in `directory`, sorted.
+std::vector<std::string> ListFiles(const std::string& directory);
+// Creates the directory and its parents; true when it exists afterwards.
+bool CreateDirectories(const std::string& path, unsigned permissions = 0755);
+// Joins two path parts with one separator (no checks; see DataRoot::SafeJoin).
+std::string Join(std::string_view a, std::string_view b);
+
+}  // namespace Platform::FileSystem

@@ -1,0 +1,104 @@
+#include "platform/gzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+namespace Platform::Gzip {
+
+namespace {
+
+// windowBits 15 plus 16 selects the gzip wrapper in zlib.
+constexpr int GZIP_WINDOW_BITS = 15 + 16;
+constexpr std::size_t CHUNK = 64 * 1024;
+// zlib counts in 32-bit units; feed large inputs in slices.
+constexpr std::size_t MAX_SLICE = UINT_MAX / 2;
+
+}  // namespace
+
+std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::vector<uint8_t> out;
+    out.reserve(size / 2 + 64);
+    std::size_t consumed = 0;
+    int result = Z_OK;
+    do {
+        if (stream.avail_in == 0 && consumed < size) {
+            std::size_t slice = std::min(MAX_SLICE, size - consumed);
+            stream.next_in = const_cast<Bytef*>(data + consumed);
+            stream.avail_in = static_cast<uInt>(slice);
+            consumed += slice;
+        }
+        int flush = (consumed == size) ? Z_FINISH : Z_NO_FLUSH;
+        std::size_t before = out.size();
+        out.resize(before + CHUNK);
+        stream.next_out = out.data() + before;
+        stream.avail_out = static_cast<uInt>(CHUNK);
+        result = deflate(&stream, flush);
+        out.resize(before + (CHUNK - stream.avail_out));
+        if (result == Z_STREAM_ERROR) {
+            deflateEnd(&stream);
+            throw std::runtime_error("deflate failed");
+        }
+    } while (result != Z_STREAM_END);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> Decompress(const uint8_t* data, std::size_t size,
+                                               std::size_t maxOutput) {
+    if (data == nullptr || size == 0) return std::nullopt;
+    z_stream stream{};
+    if (inflateInit2(&stream, GZIP_WINDOW_BITS) != Z_OK) return std::nullopt;
+
+    std::vector<uint8_t> out;
+    std::size_t consumed = 0;
+    bool ok = false;
+    for (;;) {
+        if (stream.avail_in == 0 && consumed < size) {
+            std::size_t slice = std::min(MAX_SLICE, size - consumed);
+            stream.next_in = const_cast<Bytef*>(data + consumed);
+            stream.avail_in = static_cast<uInt>(slice);
+            consumed += slice;
+        }
+        // Never let the buffer grow past the bound (plus one byte to detect overflow).
+        std::size_t room = std::min(CHUNK, maxOutput + 1 - out.size());
+        std::size_t before = out.size();
+        out.resize(before + room);
+        stream.next_out = out.data() + before;
+        stream.avail_out = static_cast<uInt>(room);
+        int result = inflate(&stream, Z_NO_FLUSH);
+        out.resize(before + (room - stream.avail_out));
+        if (out.size() > maxOutput) break;
+        if (result == Z_STREAM_END) {
+            std::size_t remaining = stream.avail_in + (size - consumed);
+            if (remaining == 0) {
+                ok = true;
+                break;
+            }
+            // Another gzip member may follow (as gunzip accepts); anything else is garbage.
+            const uint8_t* next = data + (size - remaining);
+            if (remaining < 2 || next[0] != 0x1f || next[1] != 0x8b) break;
+            if (inflateReset(&stream) != Z_OK) break;
+            continue;
+        }
+        if (result == Z_BUF_ERROR) {
+            // No progress possible: input exhausted before the stream ended (truncated).
+            if (stream.avail_in == 0 && consumed == size) break;
+            continue;
+        }
+        if (result != Z_OK) break;  // Z_DATA_ERROR, Z_NEED_DICT, Z_MEM_ERROR, ...
+        if (stream.avail_in == 0 && consumed == size && stream.avail_out != 0) break;  // truncated
+    }
+    inflateEnd(&stream);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+}  // namespace Platform::Gzip

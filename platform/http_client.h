@@ -1,0 +1,118 @@
+#pragma once
+// HTTP client on libcurl. One worker thread runs every transfer; finished
+// requests wait in a queue until the main thread calls DispatchCompletions(),
+// which runs their callbacks in the order the transfers completed.
+// Only http and https are spoken; certificates and host names are verified.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace Platform {
+
+struct HttpHeader {
+    std::string name;
+    std::string value;
+};
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    // Sent in this order; a name given twice is sent twice.
+    std::vector<HttpHeader> headers;
+    // Sent for POST, PUT and PATCH, and for any method when not empty.
+    std::string body;
+    // Whole-transfer limit in seconds; 0 or less for none.
+    double timeoutSeconds = 30.0;
+    // Certificate authorities to trust instead of the system's (a PEM file).
+    std::string caBundlePath;
+    // Redirects are followed to http or https only, never from https to http.
+    bool followRedirects = true;
+    // A longer answer body fails the request, so a hostile server cannot exhaust memory.
+    std::size_t maxBodyBytes = 64u * 1024u * 1024u;
+};
+
+struct HttpResponse {
+    // HTTP status code; 0 when no HTTP answer was received.
+    long status = 0;
+    // The answer's status line ("HTTP/1.1 200 OK") and its reason phrase ("OK").
+    std::string statusLine;
+    std::string statusMessage;
+    // In the order received (of the last answer when redirects were followed).
+    std::vector<HttpHeader> headers;
+    std::string body;
+    // Transport failure text (connection, time-out, certificate, ...); empty when an answer arrived.
+    std::string error;
+    double elapsedSeconds = 0.0;
+
+    // First value of the header `name`, compared without regard to case.
+    std::optional<std::string> Header(std::string_view name) const;
+    std::vector<std::string> Headers(std::string_view name) const;
+    bool IsSuccess() const { return error.empty() && status >= 200 && status < 300; }
+};
+
+using HttpRequestId = uint64_t;
+
+class HttpClient {
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    HttpClient();
+    // Stops the worker; callbacks of unfinished or undispatched requests never run.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Queues the request and returns at once; the callback runs later inside
+    // DispatchCompletions() on the calling (main) thread.
+    HttpRequestId Send(HttpRequest request, Callback callback);
+    // Drops a request that has not been dispatched yet: its callback never runs.
+    // False when the id is unknown or already dispatched.
+    bool Cancel(HttpRequestId id);
+    // Runs the callbacks of finished requests, oldest completion first; answers
+    // how many ran. A callback that throws stops the round (the exception
+    // reaches the caller); the remaining completions stay queued.
+    std::size_t DispatchCompletions();
+    // Requests sent and not yet dispatched or cancelled.
+    std::size_t PendingCount() const;
+    // Waits until no transfer is running (every pending request awaits dispatch).
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
+    // Stops the worker thread now (also done by the destructor).
+    void Shutdown();
+
+private:
+    struct Submitted {
+        HttpRequestId id;
+        HttpRequest request;
+    };
+    struct Completed {
+        HttpRequestId id;
+        HttpResponse response;
+    };
+
+    void Run();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Submitted> m_submitted;
+    std::deque<Completed> m_completed;
+    std::map<HttpRequestId, Callback> m_callbacks;  // every request not yet dispatched or cancelled
+    std::set<HttpRequestId> m_cancelled;
+    std::size_t m_inFlight = 0;  // submitted, not yet completed
+    HttpRequestId m_nextId = 1;
+    bool m_stopping = false;
+    void* m_multi = nullptr;  // CURLM*, owned by the worker loop
+    std::thread m_worker;
+};
+
+}  // namespace Platform

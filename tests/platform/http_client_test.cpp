@@ -1,0 +1,331 @@
+#include "platform/http_client.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Platform::HttpClient;
+using Platform::HttpRequest;
+using Platform::HttpResponse;
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 200;
+            res.set_header("X-Single", "one");
+            res.set_header("X-Multi", "first");
+            res.headers.emplace("X-Multi", "second");
+            res.set_content("hello body", "text/plain");
+        });
+        m_server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such thing", "text/plain");
+        });
+        m_server.Get("/echo-headers", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            m_seenHeaders.clear();
+            for (const auto& [name, value] : req.headers) m_seenHeaders.push_back(name + "=" + value);
+            res.set_content("ok", "text/plain");
+        });
+        auto echoBody = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.method + " " + req.get_header_value("Content-Type") + " " + req.body, "text/plain");
+        };
+        m_server.Post("/echo", echoBody);
+        m_server.Put("/echo", echoBody);
+        m_server.Delete("/echo", echoBody);
+        m_server.Get("/delay", [this](const httplib::Request& req, httplib::Response& res) {
+            int millis = std::stoi(req.get_param_value("ms"));
+            std::unique_lock lock(m_mutex);
+            m_release.wait_for(lock, std::chrono::milliseconds(millis), [this] { return m_stopping; });
+            res.set_content(req.get_param_value("ms"), "text/plain");
+        });
+        m_server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100000, 'b'), "application/octet-stream");
+        });
+        m_server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/hello");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(m_port, 0);
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) std::this_thread::sleep_for(1ms);
+    }
+
+    void TearDown() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_release.notify_all();
+        m_server.stop();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+    // Sends one request and dispatches until its callback ran.
+    HttpResponse Fetch(HttpClient& client, HttpRequest request) {
+        std::optional<HttpResponse> result;
+        client.Send(std::move(request), [&](const HttpResponse& response) { result = response; });
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!result && std::chrono::steady_clock::now() < deadline) {
+            client.WaitUntilIdle(100ms);
+            client.DispatchCompletions();
+        }
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(HttpResponse{});
+    }
+
+    HttpRequest Get(const std::string& path) {
+        HttpRequest request;
+        request.url = Url(path);
+        request.timeoutSeconds = 5;
+        return request;
+    }
+
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_release;
+    bool m_stopping = false;
+    std::vector<std::string> m_seenHeaders;
+};
+
+TEST_F(HttpClientTest, GetAnswersStatusBodyAndHeaders) {
+    HttpClient client;
+    HttpResponse response = Fetch(client, Get("/hello"));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(response.IsSuccess());
+    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(response.body, "hello body");
+    EXPECT_EQ(response.statusMessage, "OK");
+    EXPECT_EQ(response.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(response.Header("x-single"), "one");
+    EXPECT_EQ(response.Header("CONTENT-TYPE"), "text/plain");
+    EXPECT_EQ(response.Headers("X-Multi"), (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(response.Header("X-Absent").has_value());
+    EXPECT_GT(response.elapsedSeconds, 0.0);
+}
+
+TEST_F(HttpClientTest, ErrorStatusesAreAnswersNotFailures) {
+    HttpClient client;
+    HttpResponse response = Fetch(client, Get("/missing"));
+    EXPECT_EQ(response.status, 404);
+    EXPECT_FALSE(response.IsSuccess());
+    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(response.body, "no such thing");
+    EXPECT_EQ(response.statusMessage, "Not Found");
+}
+
+TEST_F(HttpClientTest, RequestHeadersReachTheServer) {
+    HttpClient client;
+    HttpRequest request = Get("/echo-headers");
+    request.headers = {{"X-Api-Key", "abc"}, {"Accept", "application/json"}};
+    ASSERT_EQ(Fetch(client, request).status, 200);
+    std::lock_guard lock(m_mutex);
+    auto has = [&](const std::string& line) {
+        return std::find(m_seenHeaders.begin(), m_seenHeaders.end(), line) != m_seenHeaders.end();
+    };
+    EXPECT_TRUE(has("X-Api-Key=abc"));
+    EXPECT_TRUE(has("Accept=application/json"));
+}
+
+TEST_F(HttpClientTest, BodiesAreSentWithTheirMethod) {
+    HttpClient client;
+    struct Case {
+        const char* method;
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"POST", "{\"a\":1}", "POST application/json {\"a\":1}"},
+        {"PUT", "put-body", "PUT application/json put-body"},
+        {"DELETE", "", "DELETE  "},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = Get("/echo");
+        request.method = c.method;
+        request.body = c.body;
+        if (*c.body) request.headers.push_back({"Content-Type", "application/json"});
+        HttpResponse response = Fetch(client, request);
+        EXPECT_EQ(response.status, 200) << c.method;
+        EXPECT_EQ(response.body, c.expected) << c.method;
+    }
+    // A body large enough for curl to consider a 100-continue round.
+    HttpRequest large = Get("/echo");
+    large.method = "POST";
+    large.body = std::string(2 * 1024 * 1024, 'L');
+    large.headers.push_back({"Content-Type", "text/plain"});
+    EXPECT_EQ(Fetch(client, large).body, "POST text/plain " + large.body);
+}
+
+TEST_F(HttpClientTest, SlowAnswerTimesOutWithStatusZero) {
+    HttpClient client;
+    HttpRequest request = Get("/delay?ms=3000");
+    request.timeoutSeconds = 0.3;
+    HttpResponse response = Fetch(client, request);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.error.empty());
+    EXPECT_EQ(response.body, "");
+    EXPECT_LT(response.elapsedSeconds, 2.0);
+}
+
+TEST_F(HttpClientTest, UnreachableHostCompletesWithStatusZeroAndErrorText) {
+    HttpClient client;
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    request.timeoutSeconds = 5;
+    HttpResponse response = Fetch(client, request);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.error.empty());
+    EXPECT_EQ(response.body, "");
+    EXPECT_FALSE(response.IsSuccess());
+}
+
+TEST_F(HttpClientTest, CallbacksRunOnlyInDispatchInCompletionOrder) {
+    HttpClient client;
+    std::vector<std::string> order;
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool allOnMain = true;
+    for (int ms : {600, 50, 300}) {
+        client.Send(Get("/delay?ms=" + std::to_string(ms)), [&](const HttpResponse& response) {
+            allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+            order.push_back(response.body);
+        });
+    }
+    EXPECT_EQ(client.PendingCount(), 3u);
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    EXPECT_TRUE(order.empty());  // nothing runs outside the dispatch
+    EXPECT_EQ(client.DispatchCompletions(), 3u);
+    EXPECT_EQ(order, (std::vector<std::string>{"50", "300", "600"}));
+    EXPECT_TRUE(allOnMain);
+    EXPECT_EQ(client.PendingCount(), 0u);
+    EXPECT_EQ(client.DispatchCompletions(), 0u);
+}
+
+TEST_F(HttpClientTest, ThrowingCallbackLeavesTheRestQueued) {
+    HttpClient client;
+    std::vector<int> ran;
+    client.Send(Get("/delay?ms=10"), [&](const HttpResponse&) {
+        ran.push_back(1);
+        throw std::runtime_error("handler failed");
+    });
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    client.Send(Get("/delay?ms=10"), [&](const HttpResponse&) { ran.push_back(2); });
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    EXPECT_THROW(client.DispatchCompletions(), std::runtime_error);
+    EXPECT_EQ(ran, std::vector<int>{1});
+    EXPECT_EQ(client.DispatchCompletions(), 1u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
+    HttpClient client;
+    int calls = 0;
+    auto running = client.Send(Get("/delay?ms=2000"), [&](const HttpResponse&) { ++calls; });
+    auto finished = client.Send(Get("/hello"), [&](const HttpResponse&) { ++calls; });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(client.Cancel(running));
+    ASSERT_TRUE(client.WaitUntilIdle(1s));  // the slow one was dropped, not waited for
+    EXPECT_TRUE(client.Cancel(finished));
+    EXPECT_FALSE(client.Cancel(finished));
+    EXPECT_FALSE(client.Cancel(12345));
+    EXPECT_EQ(client.DispatchCompletions(), 0u);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HttpClientTest, DestructionDoesNotWaitForPendingTransfers) {
+    auto start = std::chrono::steady_clock::now();
+    {
+        HttpClient client;
+        HttpRequest request = Get("/delay?ms=5000");
+        request.timeoutSeconds = 30;
+        client.Send(request, [](const HttpResponse&) { FAIL() << "must not run"; });
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST_F(HttpClientTest, UnsafeOrOversizedRequestsFailCleanly) {
+    HttpClient client;
+    struct Case {
+        const char* name;
+        HttpRequest request;
+    };
+    HttpRequest injected = Get("/hello");
+    injected.headers = {{"X-Evil", "a\r\nX-Injected: yes"}};
+    HttpRequest badName = Get("/hello");
+    badName.headers = {{"Bad Name", "x"}};
+    HttpRequest badMethod = Get("/hello");
+    badMethod.method = "GET /other HTTP/1.1\r\n";
+    HttpRequest fileScheme;
+    fileScheme.url = "file:///etc/passwd";
+    HttpRequest tooBig = Get("/big");
+    tooBig.maxBodyBytes = 1000;
+    const Case cases[] = {{"header injection", injected},
+                          {"header name", badName},
+                          {"method", badMethod},
+                          {"file scheme", fileScheme},
+                          {"body limit", tooBig}};
+    for (const auto& c : cases) {
+        HttpResponse response = Fetch(client, c.request);
+        EXPECT_EQ(response.status, 0) << c.name;
+        EXPECT_FALSE(response.error.empty()) << c.name;
+        EXPECT_EQ(response.body, "") << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOverHttp) {
+    HttpClient client;
+    HttpResponse response = Fetch(client, Get("/redirect"));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "hello body");
+    EXPECT_EQ(response.Header("X-Single"), "one");
+
+    HttpRequest noFollow = Get("/redirect");
+    noFollow.followRedirects = false;
+    EXPECT_EQ(Fetch(client, noFollow).status, 302);
+}
+
+TEST_F(HttpClientTest, HttpsToAPlainServerFailsTheHandshake) {
+    HttpClient client;
+    HttpRequest request;
+    request.url = "https://127.0.0.1:" + std::to_string(m_port) + "/hello";
+    request.timeoutSeconds = 5;
+    HttpResponse response = Fetch(client, request);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.error.empty());
+}
+
+}  // namespace
