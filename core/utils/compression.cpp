@@ -1,0 +1,25 @@
+#include "core/utils/compression.h"
+
+#include "core/utils/text_encoding.h"
+#include "platform/crypto.h"
+#include "platform/gzip.h"
+
+namespace SVCore::Utils {
+
+std::string Compression::CompressStringGZip(std::string_view inputString) {
+    if (TextEncoding::IsValidUtf8(inputString))
+        return Platform::Crypto::Base64Encode(Platform::Gzip::Compress(inputString));
+    return Platform::Crypto::Base64Encode(Platform::Gzip::Compress(TextEncoding::SanitizeUtf8(inputString)));
+}
+
+std::optional<std::string> Compression::DecompressStringGZip(std::string_view compressedString) {
+    auto packed = Platform::Crypto::Base64Decode(compressedString);
+    if (!packed) return std::nullopt;
+    auto bytes = Platform::Gzip::Decompress(packed->data(), packed->size(), Platform::Gzip::MAX_DECOMPRESSED_BYTES);
+    if (!bytes) return std::nullopt;
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return TextEncoding::SanitizeUtf8(text);
+}
+
+}  // namespace SVCore::Utils
