@@ -1,0 +1,134 @@
+#pragma once
+// Kestrun: the one door to the modules of the service layer. A lazily created
+// object holding one access object per module; the start-up sequence registers
+// each module once, and every access operation forwards to it, with a fixed
+// answer for a missing module where the operation has one.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/facade/module_interfaces.h"
+#include "core/save_data/save_data_manager.h"
+#include "engine/ref.h"
+
+namespace SVCore {
+
+namespace Stats {
+class UseStatsManager;
+}
+class DeviceSettingsManager;
+
+class Kestrun {
+public:
+    class CoreAccess {
+    public:
+        CoreAccess(SaveData::SaveDataManager* saveDataManager, Stats::UseStatsManager* useStatsManager,
+                   Engine::Ref<DeviceSettingsManager> deviceSettingsManager);
+
+        Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager; }
+
+        int32_t GetInt(std::string_view bucketKey, int32_t defaultValue, std::string_view subKey = {}) const;
+        void SetInt(std::string_view bucketKey, int32_t value, std::string_view subKey = {});
+        int64_t GetLong(std::string_view bucketKey, int64_t defaultValue, std::string_view subKey = {}) const;
+        // Stored as the value's decimal text.
+        void SetLong(std::string_view bucketKey, int64_t value, std::string_view subKey = {});
+        std::optional<std::string> GetString(std::string_view bucketKey, std::optional<std::string_view> defaultValue,
+                                             std::string_view subKey = {}) const;
+        void SetString(std::string_view bucketKey, std::optional<std::string_view> value,
+                       std::string_view subKey = {});
+        bool GetBool(std::string_view bucketKey, bool defaultValue, std::string_view subKey = {}) const;
+        void SetBool(std::string_view bucketKey, bool value, std::string_view subKey = {});
+        float GetFloat(std::string_view bucketKey, float defaultValue, std::string_view subKey = {}) const;
+        void SetFloat(std::string_view bucketKey, float value, std::string_view subKey = {});
+
+        template <class T>
+        std::vector<T> GetList(std::string_view bucketKey, std::string_view subKey = {}) const {
+            return m_saveDataManager ? m_saveDataManager->GetList<T>(bucketKey, subKey) : std::vector<T>{};
+        }
+        template <class T>
+        void SetList(std::string_view bucketKey, const std::vector<T>& list, std::string_view subKey = {}) {
+            if (m_saveDataManager) m_saveDataManager->SetList<T>(bucketKey, subKey, list);
+        }
+        template <class K, class V, class Map = std::map<K, V>>
+        Map GetDictionary(std::string_view bucketKey, std::string_view subKey = {}) const {
+            return m_saveDataManager ? m_saveDataManager->GetDictionary<K, V, Map>(bucketKey, subKey) : Map{};
+        }
+        template <class Map>
+        void SetDictionary(std::string_view bucketKey, const Map& dict, std::string_view subKey = {}) {
+            if (m_saveDataManager) m_saveDataManager->SetDictionary<Map>(bucketKey, subKey, dict);
+        }
+
+        void DeleteKey(std::string_view bucketKey, std::string_view subKey = {});
+        // Writes every dirty bucket, then flushes the key-value store.
+        void SaveBucketData();
+
+        // None while there is no live device-settings manager.
+        std::optional<std::string> DeviceGetLanguageCode() const;
+        std::optional<std::string> DeviceGetRegion() const;
+
+        SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager; }
+        DeviceSettingsManager* GetDeviceSettingsManager() const { return m_deviceSettingsManager.Get(); }
+
+    private:
+        SaveData::SaveDataManager* m_saveDataManager;
+        Stats::UseStatsManager* m_useStatsManager;
+        Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
+    };
+
+    class AnalyticsAccess {
+    public:
+        explicit AnalyticsAccess(IAnalyticsHandler* analyticsHandler) : m_analyticsHandler(analyticsHandler) {}
+        void SendEvent(const std::string& eventName);
+        void SendEvent(const std::string& eventName, const std::string& paramName, const Utils::JsonValue& paramVal);
+        void SendEvent(const std::string& eventName, const std::vector<AnalyticsParam>& moreParams);
+        void SetPlayerID(const std::string& playerID);
+        IAnalyticsHandler* GetAnalyticsHandler() const { return m_analyticsHandler; }
+
+    private:
+        IAnalyticsHandler* m_analyticsHandler;
+    };
+
+    class AdsAccess {
+    public:
+        explicit AdsAccess(IAdsManager* adsManager) : m_adsManager(adsManager) {}
+        // Requires the module; a destroyed or missing module answers false.
+        bool IsAdShowing() const;
+
+    private:
+        IAdsManager* m_adsManager;
+    };
+
+    // The facade object, created empty on first use.
+    static Kestrun& Instance();
+
+    // Access objects; none while their module is not registered.
+    static CoreAccess* Core() { return Instance().m_coreAccess.get(); }
+    static AnalyticsAccess* Analytics() { return Instance().m_analyticsAccess.get(); }
+    static AdsAccess* Ads() { return Instance().m_adsAccess.get(); }
+
+    // Registration by the start-up sequence: only the first call of each kind counts.
+    static void InitialiseCoreKestrun(SaveData::SaveDataManager* saveDataManager,
+                                      Stats::UseStatsManager* useStatsManager,
+                                      Engine::Ref<DeviceSettingsManager> deviceSettingsManager);
+    static void InitialiseAnalyticsKestrun(IAnalyticsHandler* analyticsHandler);
+    static void InitialiseAdsKestrun(IAdsManager* adsManager);
+
+    // Drops the facade object and every registration (tests, and the end of a run).
+    static void ResetInstance();
+
+private:
+    Kestrun() = default;
+
+    std::unique_ptr<AdsAccess> m_adsAccess;
+    std::unique_ptr<AnalyticsAccess> m_analyticsAccess;
+    std::unique_ptr<CoreAccess> m_coreAccess;
+
+    static std::unique_ptr<Kestrun> s_instance;
+};
+
+}  // namespace SVCore

@@ -1,0 +1,38 @@
+#pragma once
+// Small abstract faces of modules that live in higher layers (analytics, ads, ...).
+// The facade forwards to these; the modules implement them.
+
+#include <string>
+#include <vector>
+
+#include "core/utils/json_value.h"
+
+namespace SVCore {
+
+// A named analytics parameter with a boxed value.
+struct AnalyticsParam {
+    std::string name;
+    Utils::JsonValue value;
+};
+
+// The named-event router as the facade sees it.
+class IAnalyticsHandler {
+public:
+    virtual ~IAnalyticsHandler() = default;
+    virtual void SendEvent(const std::string& eventName) = 0;
+    virtual void SendEvent(const std::string& eventName, const std::string& paramName,
+                           const Utils::JsonValue& paramVal) = 0;
+    virtual void SendEvent(const std::string& eventName, const std::vector<AnalyticsParam>& moreParams) = 0;
+    virtual void SetUserId(const std::string& playerID) = 0;
+};
+
+// The advertising module as the facade sees it. It is a component: IsAlive
+// answers false once the engine has destroyed it.
+class IAdsManager {
+public:
+    virtual ~IAdsManager() = default;
+    virtual bool IsAlive() const = 0;
+    virtual bool AdStarted() const = 0;
+};
+
+}  // namespace SVCore
