@@ -140,9 +140,10 @@ std::vector<std::string> ListFiles(const std::string& directory) {
     std::error_code error;
     std::filesystem::directory_iterator it(directory, error);
     if (error) return names;
-    for (const auto& entry : it) {
+    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (error) break;
         std::error_code typeError;
-        if (entry.is_regular_file(typeError)) names.push_back(entry.path().filename().string());
+        if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;

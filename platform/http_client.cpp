@@ -141,8 +141,9 @@ std::string Configure(Transfer& transfer) {
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
     }
     if (request.timeoutSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(std::max(1.0, request.timeoutSeconds * 1000.0)));
+        // At least 1 ms, at most a day (keeps the conversion in range).
+        double millis = std::clamp(request.timeoutSeconds * 1000.0, 1.0, 86400.0 * 1000.0);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(millis));
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -169,7 +170,11 @@ private:
                     m_values.insert_or_assign(key, Value(static_cast<int32_t>(sqlite3_column_int(row, 2))));
                     break;
                 case ValueType::Float:
-                    m_values.insert_or_assign(key, Value(static_cast<float>(sqlite3_column_double(row, 2))));
+                    // SQLite keeps a NaN as NULL.
+                    m_values.insert_or_assign(
+                        key, Value(sqlite3_column_type(row, 2) == SQLITE_NULL
+                                       ? std::numeric_limits<float>::quiet_NaN()
+                                       : static_cast<float>(sqlite3_column_double(row, 2))));
                     break;
                 case ValueType::Text: {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,8 @@ TEST_F(KeyValueStoreTest, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
         auto store = Open();
         store->SetInt("int", std::numeric_limits<int32_t>::max());
         store->SetFloat("float", -1.0e-30f);
+        store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        store->SetFloat("inf", std::numeric_limits<float>::infinity());
         store->SetString("text", "kept");
         store->SetString("gone", "soon");
         EXPECT_TRUE(store->HasPendingChanges());
@@ -82,6 +85,8 @@ TEST_F(KeyValueStoreTest, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
     auto store = Open();
     EXPECT_EQ(store->GetInt("int"), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(store->GetFloat("float"), -1.0e-30f);
+    EXPECT_TRUE(std::isnan(store->GetFloat("nan")));
+    EXPECT_EQ(store->GetFloat("inf"), std::numeric_limits<float>::infinity());
     EXPECT_EQ(store->GetString("text"), "kept");
     EXPECT_EQ(store->GetString("gone"), "soon");
 }
