@@ -1,6 +1,9 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
@@ -316,6 +319,12 @@ bool HttpClient::WaitUntilIdle(std::chrono::milliseconds timeout) {
 }
 
 void HttpClient::Run() {
+    // A peer that closes a TLS connection mid-write must give EPIPE, not end the process.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+
     auto* multi = static_cast<CURLM*>(m_multi);
     std::map<CURL*, std::unique_ptr<Transfer>> active;
 
