@@ -1,0 +1,92 @@
+#pragma once
+// Base of every behaviour attached to a game object. The engine calls the
+// virtual callbacks at fixed points of the frame (see runtime.h for the order):
+//   Awake        once, when the component first exists on an active object
+//                (at AddComponent, or when its object is activated)
+//   OnEnable     each time it becomes enabled and active in the hierarchy
+//   OnDisable    each time it stops being so (also before OnDestroy)
+//   Start        once, at the start of the frame before its first Update
+//   Update / FixedUpdate / LateUpdate   per frame / per fixed step / late frame
+//   OnTriggerEnter/Stay/Exit            trigger contacts reported by the physics world
+//   OnDestroy    when destroyed, if Awake had run
+//   OnApplicationPause / OnApplicationQuit
+// ExecutionOrder() orders components within each phase (lower first, then
+// creation order).
+
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+
+namespace Engine {
+
+class GameObject;
+class Transform;
+// Defined by the physics world; trigger callbacks receive the other collider.
+class Collider;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject* GetGameObject() const { return m_gameObject; }
+    Transform* GetTransform() const;
+    // The game object's name.
+    const std::string& Name() const;
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, awake and its game object active in the hierarchy.
+    bool IsActiveAndEnabled() const { return m_liveEnabled; }
+
+    // Lower values run first in every phase. Read once, when the component is added.
+    virtual int ExecutionOrder() const { return 0; }
+
+    // Runs the routine's first step at once; answers an invalid handle (and
+    // logs an error) when the game object is inactive.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Ref<Collider> other) { (void)other; }
+    virtual void OnTriggerStay(Ref<Collider> other) { (void)other; }
+    virtual void OnTriggerExit(Ref<Collider> other) { (void)other; }
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class Runtime;
+    friend class GameObject;
+
+    GameObject* m_gameObject = nullptr;
+    uint64_t m_sequence = 0;
+    int m_order = 0;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_liveEnabled = false;
+    bool m_destroying = false;
+    bool m_destroyed = false;
+};
+
+}  // namespace Engine
+
+// Template members of Component need the full GameObject.
+#include "engine/game_object.h"

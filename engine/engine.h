@@ -1,0 +1,20 @@
+#pragma once
+// Everything of the engine layer in one include.
+
+#include "engine/component.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/prefab.h"
+#include "engine/random.h"
+#include "engine/ref.h"
+#include "engine/resources.h"
+#include "engine/routine.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+#include "engine/type_name.h"

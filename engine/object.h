@@ -1,0 +1,40 @@
+#pragma once
+// Base of everything the engine owns and hands out handles to (game objects,
+// transforms, components). An object reads as destroyed through its handles
+// as soon as the engine has destroyed it; its memory is freed later, at a
+// point where no engine loop still looks at it.
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine {
+
+// Shared between an object and every handle to it; cleared on destruction.
+struct ObjectLife {
+    bool alive = true;
+};
+
+class Object {
+public:
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Unique for the whole run (never reused, also across engine resets).
+    uint64_t InstanceId() const { return m_instanceId; }
+    // False once the engine has destroyed the object.
+    bool IsAlive() const { return m_life->alive; }
+    const std::shared_ptr<ObjectLife>& Life() const { return m_life; }
+
+protected:
+    Object();
+
+private:
+    friend class Runtime;
+    void MarkDestroyed() { m_life->alive = false; }
+
+    std::shared_ptr<ObjectLife> m_life;
+    uint64_t m_instanceId;
+};
+
+}  // namespace Engine

@@ -1,0 +1,30 @@
+#include "engine/time.h"
+
+#include "engine/runtime.h"
+
+namespace Engine {
+
+namespace {
+Runtime::TimeState& State() { return Runtime::Instance().TimeData(); }
+}  // namespace
+
+float Time::DeltaTime() { return State().deltaTime; }
+float Time::UnscaledDeltaTime() { return State().unscaledDeltaTime; }
+double Time::ScaledTime() { return State().time; }
+double Time::UnscaledTime() { return State().unscaledTime; }
+double Time::RealtimeSinceStartup() { return Runtime::Instance().RealNow() - State().realtimeStart; }
+float Time::TimeScale() { return State().timeScale; }
+void Time::SetTimeScale(float scale) { State().timeScale = scale < 0.0f ? 0.0f : scale; }
+float Time::FixedDeltaTime() { return State().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(float seconds) {
+    if (seconds > 0.0f) State().fixedDeltaTime = seconds;
+}
+double Time::FixedTime() { return State().fixedTime; }
+int64_t Time::FrameCount() { return State().frameCount; }
+float Time::MaximumDeltaTime() { return State().maximumDeltaTime; }
+void Time::SetMaximumDeltaTime(float seconds) {
+    if (seconds > 0.0f) State().maximumDeltaTime = seconds;
+}
+bool Time::InFixedStep() { return State().inFixedStep; }
+
+}  // namespace Engine

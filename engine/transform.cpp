@@ -1,0 +1,148 @@
+#include "engine/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/game_object.h"
+#include "engine/runtime.h"
+
+namespace Engine {
+
+Transform* Transform::Parent() const {
+    GameObject* p = m_gameObject->m_parent;
+    return p ? &p->m_transform : nullptr;
+}
+
+Matrix4 Transform::LocalToWorldMatrix() const {
+    Matrix4 local = glm::translate(Matrix4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                    glm::scale(Matrix4(1.0f), m_localScale);
+    if (Transform* p = Parent()) return p->LocalToWorldMatrix() * local;
+    return local;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vector3 Transform::Position() const {
+    if (Transform* p = Parent()) return p->TransformPoint(m_localPosition);
+    return m_localPosition;
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    if (Transform* p = Parent()) m_localPosition = p->InverseTransformPoint(position);
+    else m_localPosition = position;
+}
+
+Quaternion Transform::Rotation() const {
+    if (Transform* p = Parent()) return glm::normalize(p->Rotation() * m_localRotation);
+    return m_localRotation;
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    if (Transform* p = Parent()) m_localRotation = glm::normalize(glm::inverse(p->Rotation()) * rotation);
+    else m_localRotation = glm::normalize(rotation);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::LossyScale() const {
+    if (Transform* p = Parent()) return p->LossyScale() * m_localScale;
+    return m_localScale;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& point) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(point, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(point, 1.0f));
+}
+
+Vector3 Transform::TransformVector(const Vector3& v) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(v, 0.0f));
+}
+
+void Transform::Translate(const Vector3& delta, Space space) {
+    if (space == Space::Self) SetPosition(Position() + TransformDirection(delta));
+    else SetPosition(Position() + delta);
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
+    Quaternion r = Math::Euler(eulerDegrees);
+    if (space == Space::Self) m_localRotation = glm::normalize(m_localRotation * r);
+    else SetRotation(r * Rotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    Quaternion r = Math::AngleAxis(degrees, axis);
+    SetPosition(point + r * (Position() - point));
+    SetRotation(r * Rotation());
+}
+
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+    Vector3 d = worldPoint - Position();
+    if (glm::length(d) < Math::EPSILON) return;
+    SetRotation(Math::LookRotation(d, worldUp));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    GameObject* newParent = parent ? parent->m_gameObject : nullptr;
+    if (newParent == m_gameObject->m_parent) return;
+    Vector3 position = Position();
+    Quaternion rotation = Rotation();
+    Vector3 scale = LossyScale();
+    Runtime::Instance().Reparent(m_gameObject, newParent, -1);
+    if (worldPositionStays && m_gameObject->m_parent == newParent) {
+        SetPosition(position);
+        SetRotation(rotation);
+        Vector3 parentScale = parent ? parent->LossyScale() : Vector3(1.0f);
+        for (int i = 0; i < 3; ++i) m_localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+    }
+}
+
+Transform* Transform::Root() const {
+    const Transform* t = this;
+    while (Transform* p = t->Parent()) t = p;
+    return const_cast<Transform*>(t);
+}
+
+int Transform::ChildCount() const { return static_cast<int>(m_gameObject->m_children.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    auto& children = m_gameObject->m_children;
+    if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+    return &children[static_cast<size_t>(index)]->m_transform;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& child : m_gameObject->m_children) {
+        if (!child->IsAlive() || child->m_name != head) continue;
+        if (slash == std::string_view::npos) return &child->m_transform;
+        if (Transform* t = child->m_transform.Find(path.substr(slash + 1))) return t;
+    }
+    return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    GameObject* go = m_gameObject;
+    if (!go->m_parent && !go->m_scene) return 0;
+    auto& list = go->m_parent ? go->m_parent->m_children : go->m_scene->roots;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == go) return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) { Runtime::Instance().SetSiblingIndex(m_gameObject, index); }
+
+void Transform::SetAsLastSibling() { Runtime::Instance().SetSiblingIndex(m_gameObject, 1 << 30); }
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->Parent())
+        if (t == ancestor) return true;
+    return false;
+}
+
+}  // namespace Engine
