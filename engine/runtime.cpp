@@ -125,7 +125,8 @@ void Runtime::Teardown() {
 double Runtime::RealNow() const { return m_realClock ? m_realClock() : SteadySeconds(); }
 
 void Runtime::SetRealtimeClock(std::function<double()> clock) {
-    double current = RealNow() - m_time.realtimeStart;
+    // Before the first frame the new clock starts from zero; later it carries on.
+    double current = m_time.frameCount > 0 ? RealNow() - m_time.realtimeStart : 0.0;
     m_realClock = std::move(clock);
     m_time.realtimeStart = RealNow() - current;
 }

@@ -17,8 +17,8 @@ std::string DotNamespaces(std::string_view cppName) {
 }
 
 std::string DottedTypeName(std::string_view signature) {
-    // g++: "... RawTypeSignature() [with T = A::B; std::string_view = ...]"
-    // clang: "... RawTypeSignature() [T = A::B]"
+    // g++: "... HeistRawTypeSignature() [with T = A::B; std::string_view = ...]"
+    // clang: "... HeistRawTypeSignature() [T = A::B]"
     size_t start = signature.find("T = ");
     if (start == std::string_view::npos) return std::string(signature);
     start += 4;

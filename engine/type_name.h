@@ -5,21 +5,24 @@
 #include <string>
 #include <string_view>
 
+// At global scope: g++ leaves out of the signature the namespaces that the
+// function and the type share.
+template <class T>
+constexpr std::string_view HeistRawTypeSignature() {
+    return __PRETTY_FUNCTION__;
+}
+
 namespace Engine {
 
 namespace Detail {
-template <class T>
-constexpr std::string_view RawTypeSignature() {
-    return __PRETTY_FUNCTION__;
-}
-// Extracts the type from a signature made by RawTypeSignature and dots it.
+// Extracts the type from a signature made by HeistRawTypeSignature and dots it.
 std::string DottedTypeName(std::string_view signature);
 std::string DotNamespaces(std::string_view cppName);
 }  // namespace Detail
 
 template <class T>
 const std::string& TypeName() {
-    static const std::string s_name = Detail::DottedTypeName(Detail::RawTypeSignature<T>());
+    static const std::string s_name = Detail::DottedTypeName(HeistRawTypeSignature<T>());
     return s_name;
 }
 

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "tests/engine/recorder.h"
+#include "tests/support/frame_driver.h"
+
+using namespace Engine;
+using EngineTests::Journal;
+using EngineTests::JournalWithout;
+using EngineTests::Recorder;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class LifecycleTest : public TestSupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Journal().clear();
+    }
+};
+
+TEST_F(LifecycleTest, AddComponentAwakesAtOnceAndStartsBeforeFirstUpdate) {
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("A");
+    EXPECT_EQ(Journal(), (Strings{"A.Awake", "A.OnEnable"}));
+    driver.Step(2);
+    EXPECT_EQ(JournalWithout("Fixed"), (Strings{"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate",
+                                                "A.Update", "A.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectDefersAwakeUntilActivated) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", parent->GetTransform());
+    parent->SetActive(false);
+    auto* r = child->AddComponent<Recorder>("C");
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    driver.Step();
+    EXPECT_EQ(r->updates, 0);
+    parent->SetActive(true);
+    EXPECT_EQ(Journal(), (Strings{"C.Awake", "C.OnEnable"}));
+    parent->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_EQ(Journal(), (Strings{"C.Awake", "C.OnEnable", "C.OnDisable", "C.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentAwakesButGetsNoEnableStartOrUpdate) {
+    GameObject* go = GameObject::Create("A");
+    // Disabled before its object is activated: Awake runs, OnEnable does not.
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>("A");
+    r->SetEnabled(false);
+    go->SetActive(true);
+    driver.Step(2);
+    EXPECT_EQ(Journal(), (Strings{"A.Awake"}));
+    EXPECT_FALSE(r->IsActiveAndEnabled());
+    r->SetEnabled(true);
+    driver.Step();
+    EXPECT_EQ(JournalWithout("Fixed"), (Strings{"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ExecutionOrderOrdersEveryPhaseThenCreationOrder) {
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("late", 10);
+    go->AddComponent<Recorder>("early", -5);
+    go->AddComponent<Recorder>("mid1", 0);
+    go->AddComponent<Recorder>("mid2", 0);
+    Journal().clear();
+    driver.Step();
+    Strings updates;
+    for (auto& e : Journal())
+        if (e.ends_with(".Update")) updates.push_back(e);
+    EXPECT_EQ(updates, (Strings{"early.Update", "mid1.Update", "mid2.Update", "late.Update"}));
+}
+
+TEST_F(LifecycleTest, JsonPrefabAwakesAllComponentsAfterFieldsInExecutionOrder) {
+    struct Late : Recorder {
+        Late() : Recorder("late", 5) {}
+    };
+    struct Early : Recorder {
+        Early() : Recorder("early", -5) {}
+    };
+    ComponentRegistry::Register<Late>("Test.Late");
+    ComponentRegistry::Register<Early>("Test.Early");
+    auto prefab = Prefab::FromJson(nlohmann::json::parse(R"({
+        "name": "Root",
+        "components": [{"type": "Test.Late"}],
+        "children": [{"name": "Child", "components": [{"type": "Test.Early"}]}]
+    })"));
+    GameObject* root = Instantiate(*prefab);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Journal(), (Strings{"early.Awake", "early.OnEnable", "late.Awake", "late.OnEnable"}));
+    ComponentRegistry::Unregister("Test.Late");
+    ComponentRegistry::Unregister("Test.Early");
+}
+
+// Logs each phase of a frame, including routines, to check the frame order.
+class PhaseProbe : public Component {
+protected:
+    void Start() override {
+        Journal().push_back("Start");
+        StartRoutine(FrameWaiter());
+        StartRoutine(EndWaiter());
+    }
+    void FixedUpdate() override { Journal().push_back("FixedUpdate"); }
+    void Update() override { Journal().push_back("Update"); }
+    void LateUpdate() override { Journal().push_back("LateUpdate"); }
+    void OnDestroy() override { Journal().push_back("OnDestroy"); }
+
+private:
+    Routine FrameWaiter() {
+        for (;;) {
+            co_await NextFrame();
+            Journal().push_back("Routine");
+        }
+    }
+    Routine EndWaiter() {
+        for (;;) {
+            co_await EndOfFrame();
+            Journal().push_back("EndOfFrame");
+        }
+    }
+};
+
+struct Animation : IAnimationSystem {
+    void Animate(float) override { Journal().push_back("Animate"); }
+};
+
+struct Physics : IPhysicsWorld {
+    void FixedStep(float) override { Journal().push_back("Physics"); }
+};
+
+TEST_F(LifecycleTest, FrameRunsPhasesInOrder) {
+    Animation animation;
+    Physics physics;
+    Runtime::Instance().SetAnimationSystem(&animation);
+    Runtime::Instance().SetPhysicsWorld(&physics);
+    GameObject* go = GameObject::Create("Probe");
+    go->AddComponent<PhaseProbe>();
+    driver.StepWith(0.02f);
+    // Routines started in Start wait for the next frame; the end-of-frame one runs this frame.
+    EXPECT_EQ(Journal(), (Strings{"Start", "FixedUpdate", "Physics", "Update", "Animate", "LateUpdate", "EndOfFrame"}));
+    Journal().clear();
+    Destroy(go);
+    driver.StepWith(0.02f);
+    EXPECT_EQ(Journal(), (Strings{"FixedUpdate", "Physics", "Update", "Routine", "Animate", "LateUpdate",
+                                  "EndOfFrame", "OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndHandlesThenReadNull) {
+    GameObject* go = GameObject::Create("A");
+    GameObject* child = GameObject::Create("B", go->GetTransform());
+    auto* ra = go->AddComponent<Recorder>("A");
+    child->AddComponent<Recorder>("B");
+    Ref<GameObject> goRef = go;
+    Ref<Recorder> compRef = ra;
+    Ref<Transform> childTransform = child->GetTransform();
+    driver.Step();
+    Journal().clear();
+    Destroy(go);
+    EXPECT_TRUE(goRef != nullptr);  // still there until the end of the frame
+    EXPECT_TRUE(Journal().empty());
+    driver.Step();
+    EXPECT_EQ(goRef, nullptr);
+    EXPECT_EQ(compRef, nullptr);
+    EXPECT_EQ(childTransform, nullptr);
+    EXPECT_FALSE(static_cast<bool>(compRef));
+    // Both objects ran the frame, then were disabled and destroyed, parent first.
+    EXPECT_EQ(JournalWithout("Update"), (Strings{"A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy"}));
+    EXPECT_EQ(SceneManager::GetActiveScene().RootCount(), 0);
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayWaitsScaledTime) {
+    GameObject* go = GameObject::Create("A");
+    Ref<GameObject> ref = go;
+    Destroy(go, 0.5f);
+    driver.StepWith(0.25f);
+    EXPECT_NE(ref, nullptr);
+    driver.StepWith(0.25f);
+    EXPECT_EQ(ref, nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateOfComponentKeepsObject) {
+    GameObject* go = GameObject::Create("A");
+    auto* r = go->AddComponent<Recorder>("A");
+    Ref<Recorder> ref = r;
+    DestroyImmediate(r);
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(go->IsAlive());
+    EXPECT_EQ(Journal(), (Strings{"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}));
+    driver.Step();  // the freed component is never called again
+    EXPECT_EQ(Journal().size(), 4u);
+}
+
+TEST_F(LifecycleTest, NeverAwokenComponentGetsNoOnDestroy) {
+    GameObject* go = GameObject::Create("A");
+    go->SetActive(false);
+    go->AddComponent<Recorder>("A");
+    DestroyImmediate(go);
+    EXPECT_TRUE(Journal().empty());
+}
+
+class SelfDestroyer : public Component {
+protected:
+    void Awake() override { DestroyImmediate(this); }
+    void OnEnable() override { Journal().push_back("enabled"); }
+};
+
+TEST_F(LifecycleTest, ComponentRemovedInItsAwakeGetsNoOnEnable) {
+    GameObject* go = GameObject::Create("A");
+    Ref<SelfDestroyer> ref = go->AddComponent<SelfDestroyer>();
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(go->IsAlive());
+    driver.Step();
+}
+
+class Spawner : public Component {
+public:
+    Ref<Recorder> spawned;
+
+protected:
+    void Update() override {
+        if (!spawned) spawned = GetGameObject()->AddComponent<Recorder>("S");
+    }
+};
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    GameObject* go = GameObject::Create("A");
+    auto* spawner = go->AddComponent<Spawner>();
+    driver.Step();
+    EXPECT_EQ(JournalWithout("Fixed"), (Strings{"S.Awake", "S.OnEnable"}));
+    EXPECT_EQ(spawner->spawned->updates, 0);
+    driver.Step();
+    EXPECT_EQ(spawner->spawned->updates, 1);
+    EXPECT_EQ(JournalWithout("Fixed"), (Strings{"S.Awake", "S.OnEnable", "S.Start", "S.Update", "S.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, PauseAndQuitReachAwakeComponents) {
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("A");
+    auto* disabled = go->AddComponent<Recorder>("D");
+    disabled->SetEnabled(false);
+    Journal().clear();
+    Runtime::Instance().Pause(true);
+    Runtime::Instance().Pause(false);
+    Runtime::Instance().Quit();
+    EXPECT_TRUE(Runtime::Instance().IsQuitting());
+    EXPECT_EQ(Journal(), (Strings{"A.Pause", "D.Pause", "A.Resume", "D.Resume", "A.Quit", "D.Quit"}));
+}
+
+class Thrower : public Component {
+protected:
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+TEST_F(LifecycleTest, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
+    LogCapture log;
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Thrower>();
+    auto* r = go->AddComponent<Recorder>("A");
+    driver.Step(2);
+    EXPECT_EQ(r->updates, 2);
+    EXPECT_EQ(log.Count(LogLevel::Exception), 2u);
+    EXPECT_TRUE(log.Contains(LogLevel::Exception, "boom"));
+}
+
+TEST_F(LifecycleTest, ResetDestroysLiveObjectsWithCallbacksAndRunsHooks) {
+    static int s_hookRuns = 0;
+    static bool s_added = false;
+    if (!s_added) {
+        Runtime::AddResetHook([] { ++s_hookRuns; });
+        s_added = true;
+    }
+    int before = s_hookRuns;
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("A");
+    DontDestroyOnLoad(go);
+    Journal().clear();
+    Runtime::Reset();
+    driver.Install();
+    EXPECT_EQ(Journal(), (Strings{"A.OnDisable", "A.OnDestroy"}));
+    EXPECT_EQ(s_hookRuns, before + 1);
+    EXPECT_EQ(FindObjectOfType<Recorder>(true), nullptr);
+    EXPECT_EQ(Time::FrameCount(), 0);
+}
+
+}  // namespace

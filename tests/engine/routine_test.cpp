@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/engine.h"
+#include "tests/support/frame_driver.h"
+
+using namespace Engine;
+
+namespace {
+
+class Host : public Component {};
+
+// Counts live instances, to see coroutine frames freed.
+struct Tracker {
+    explicit Tracker(int* live) : m_live(live) { ++*m_live; }
+    ~Tracker() { --*m_live; }
+    int* m_live;
+};
+
+class RoutineTest : public TestSupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        go = GameObject::Create("Host");
+        host = go->AddComponent<Host>();
+    }
+    GameObject* go = nullptr;
+    Host* host = nullptr;
+};
+
+Routine Steps(std::vector<int>* log) {
+    log->push_back(1);
+    co_await NextFrame();
+    log->push_back(2);
+    co_await NextFrame();
+    log->push_back(3);
+}
+
+TEST_F(RoutineTest, FirstStepRunsAtOnceThenOneStepPerFrame) {
+    std::vector<int> log;
+    RoutineHandle h = host->StartRoutine(Steps(&log));
+    EXPECT_EQ(log, (std::vector<int>{1}));
+    EXPECT_TRUE(h.IsRunning());
+    driver.Step();
+    EXPECT_EQ(log, (std::vector<int>{1, 2}));
+    driver.Step();
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(Runtime::Instance().RunningRoutineCount(), 0u);
+}
+
+Routine AwaitSeconds(std::vector<int64_t>* frames, double seconds, bool real) {
+    if (real) co_await WaitForSecondsRealtime(seconds);
+    else co_await WaitForSeconds(seconds);
+    frames->push_back(Time::FrameCount());
+}
+
+TEST_F(RoutineTest, ScaledWaitFollowsTimeScaleAndRealWaitDoesNot) {
+    std::vector<int64_t> scaled;
+    std::vector<int64_t> real;
+    Time::SetTimeScale(0.5f);
+    host->StartRoutine(AwaitSeconds(&scaled, 1.0, false));
+    host->StartRoutine(AwaitSeconds(&real, 1.0, true));
+    driver.SetFrameSeconds(0.25f);
+    driver.Step(3);
+    EXPECT_TRUE(real.empty());
+    driver.Step();  // 1 s of real time
+    EXPECT_EQ(real, (std::vector<int64_t>{4}));
+    EXPECT_TRUE(scaled.empty());
+    driver.Step(3);
+    EXPECT_TRUE(scaled.empty());
+    driver.Step();  // 2 s real, 1 s scaled
+    EXPECT_EQ(scaled, (std::vector<int64_t>{8}));
+}
+
+TEST_F(RoutineTest, ZeroSecondWaitAndTrueConditionStillWaitForNextFrame) {
+    std::vector<int64_t> frames;
+    host->StartRoutine(AwaitSeconds(&frames, 0.0, false));
+    EXPECT_TRUE(frames.empty());
+    driver.Step();
+    EXPECT_EQ(frames, (std::vector<int64_t>{1}));
+}
+
+Routine EndOfFrameTwice(std::vector<std::string>* log) {
+    co_await EndOfFrame();
+    log->push_back("end1@" + std::to_string(Time::FrameCount()));
+    co_await EndOfFrame();
+    log->push_back("end2@" + std::to_string(Time::FrameCount()));
+}
+
+class LateStarter : public Component {
+public:
+    std::vector<std::string> log;
+
+protected:
+    void Update() override {
+        if (Time::FrameCount() == 1) StartRoutine(EndOfFrameTwice(&log));
+    }
+};
+
+TEST_F(RoutineTest, EndOfFrameResumesSameFrameThenNextFrame) {
+    auto* starter = go->AddComponent<LateStarter>();
+    driver.Step();
+    EXPECT_EQ(starter->log, (std::vector<std::string>{"end1@1"}));
+    driver.Step();
+    EXPECT_EQ(starter->log, (std::vector<std::string>{"end1@1", "end2@2"}));
+}
+
+Routine UntilFlag(bool* flag, bool* done) {
+    co_await WaitUntil([flag] { return *flag; });
+    *done = true;
+}
+
+Routine WhileFlag(bool* flag, bool* done) {
+    auto busy = [flag] { return *flag; };
+    co_await WaitWhile(busy);
+    *done = true;
+}
+
+TEST_F(RoutineTest, PredicateWaitsCheckOncePerFrame) {
+    bool flag = false;
+    bool untilDone = false;
+    bool whileDone = false;
+    bool busy = true;
+    host->StartRoutine(UntilFlag(&flag, &untilDone));
+    host->StartRoutine(WhileFlag(&busy, &whileDone));
+    driver.Step(3);
+    EXPECT_FALSE(untilDone);
+    EXPECT_FALSE(whileDone);
+    flag = true;
+    busy = false;
+    EXPECT_FALSE(untilDone);  // not before the next frame
+    driver.Step();
+    EXPECT_TRUE(untilDone);
+    EXPECT_TRUE(whileDone);
+}
+
+class Countdown : public CustomYieldInstruction {
+public:
+    explicit Countdown(int checks) : m_left(checks) {}
+    bool KeepWaiting() override {
+        ++asked;
+        return --m_left > 0;
+    }
+    int asked = 0;
+
+private:
+    int m_left;
+};
+
+Routine AwaitCustom(Countdown* wait, int64_t* resumedAt) {
+    co_await *wait;
+    *resumedAt = Time::FrameCount();
+}
+
+TEST_F(RoutineTest, CustomInstructionResumesInFirstFrameItStopsWaiting) {
+    Countdown wait(3);
+    int64_t resumedAt = -1;
+    host->StartRoutine(AwaitCustom(&wait, &resumedAt));
+    EXPECT_EQ(wait.asked, 0);
+    driver.Step(2);
+    EXPECT_EQ(resumedAt, -1);
+    driver.Step();
+    EXPECT_EQ(resumedAt, 3);
+    EXPECT_EQ(wait.asked, 3);
+}
+
+Routine Child(std::vector<std::string>* log, int* live) {
+    Tracker t(live);
+    log->push_back("child start");
+    co_await NextFrame();
+    log->push_back("child end");
+}
+
+Routine Parent(std::vector<std::string>* log, int* live) {
+    Tracker t(live);
+    log->push_back("parent start");
+    co_await Child(log, live);
+    log->push_back("parent after child");
+    co_await NextFrame();
+    log->push_back("parent end");
+}
+
+TEST_F(RoutineTest, AwaitedSubRoutineRunsInlineAndHandsBackAtOnce) {
+    std::vector<std::string> log;
+    int live = 0;
+    host->StartRoutine(Parent(&log, &live));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start"}));
+    EXPECT_EQ(live, 2);
+    driver.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "child end", "parent after child"}));
+    EXPECT_EQ(live, 1);
+    driver.Step();
+    EXPECT_EQ(log.back(), "parent end");
+    EXPECT_EQ(live, 0);
+}
+
+Routine WaitFrames(int n) {
+    for (int i = 0; i < n; ++i) co_await NextFrame();
+}
+
+Routine AwaitHandle(RoutineHandle other, int64_t* resumedAt) {
+    co_await other;
+    *resumedAt = Time::FrameCount();
+}
+
+TEST_F(RoutineTest, AwaitingAnotherStartedRoutineResumesAfterItEnds) {
+    RoutineHandle other = host->StartRoutine(WaitFrames(2));
+    int64_t resumedAt = -1;
+    host->StartRoutine(AwaitHandle(other, &resumedAt));
+    driver.Step();
+    EXPECT_EQ(resumedAt, -1);
+    driver.Step();  // the other one, started first, ends earlier in the same pass
+    EXPECT_EQ(resumedAt, 2);
+    // A finished routine is awaited without suspending.
+    int64_t again = -1;
+    host->StartRoutine(AwaitHandle(other, &again));
+    EXPECT_EQ(again, 2);
+}
+
+Routine Forever(int* live, int* steps) {
+    Tracker t(live);
+    for (;;) {
+        ++*steps;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(RoutineTest, StopRoutineAndStopAllFreeTheFrames) {
+    int live = 0;
+    int steps = 0;
+    RoutineHandle a = host->StartRoutine(Forever(&live, &steps));
+    host->StartRoutine(Forever(&live, &steps));
+    host->StartRoutine(Forever(&live, &steps));
+    EXPECT_EQ(live, 3);
+    host->StopRoutine(a);
+    EXPECT_EQ(live, 2);
+    EXPECT_FALSE(a.IsRunning());
+    driver.Step();
+    EXPECT_EQ(steps, 5);
+    host->StopAllRoutines();
+    EXPECT_EQ(live, 0);
+    driver.Step();
+    EXPECT_EQ(steps, 5);
+}
+
+TEST_F(RoutineTest, RoutinesEndWithTheirHost) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*, Host*)> act;
+        bool stops;
+    };
+    const std::vector<Case> cases = {
+        {"object destroyed", [](GameObject* g, Host*) { Destroy(g); }, true},
+        {"component destroyed now", [](GameObject*, Host* h) { DestroyImmediate(h); }, true},
+        {"object deactivated", [](GameObject* g, Host*) { g->SetActive(false); }, true},
+        {"parent deactivated",
+         [](GameObject* g, Host*) { g->GetTransform()->Parent()->GetGameObject()->SetActive(false); }, true},
+        {"component disabled", [](GameObject*, Host* h) { h->SetEnabled(false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = GameObject::Create("Parent");
+        GameObject* g = GameObject::Create("G", parent->GetTransform());
+        Host* h = g->AddComponent<Host>();
+        int live = 0;
+        int steps = 0;
+        RoutineHandle handle = h->StartRoutine(Forever(&live, &steps));
+        c.act(g, h);
+        driver.Step(2);
+        EXPECT_EQ(handle.IsRunning(), !c.stops);
+        EXPECT_EQ(live, c.stops ? 0 : 1);
+        DestroyImmediate(parent);
+        EXPECT_EQ(live, 0);
+    }
+}
+
+TEST_F(RoutineTest, StartOnInactiveObjectIsRefusedAndFreed) {
+    LogCapture log;
+    go->SetActive(false);
+    int live = 0;
+    int steps = 0;
+    RoutineHandle h = host->StartRoutine(Forever(&live, &steps));
+    EXPECT_FALSE(h.IsValid());
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+}
+
+Routine StopsItself(Host* host, int* live, int* after) {
+    Tracker t(live);
+    co_await NextFrame();
+    DestroyImmediate(host->GetGameObject());
+    ++*after;  // still runs up to the next await
+    co_await NextFrame();
+    ++*after;
+}
+
+TEST_F(RoutineTest, RoutineDestroyingItsHostStopsAtItsNextAwait) {
+    int live = 0;
+    int after = 0;
+    host->StartRoutine(StopsItself(host, &live, &after));
+    driver.Step(3);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(live, 0);
+}
+
+Routine Throws(int* live) {
+    Tracker t(live);
+    co_await NextFrame();
+    throw std::runtime_error("routine failed");
+}
+
+Routine CatchesChild(int* live, bool* caught) {
+    try {
+        co_await Throws(live);
+    } catch (const std::runtime_error&) {
+        *caught = true;
+    }
+}
+
+TEST_F(RoutineTest, ExceptionEndsRoutineWithLogAndReachesAwaitingParent) {
+    LogCapture log;
+    int live = 0;
+    host->StartRoutine(Throws(&live));
+    bool caught = false;
+    host->StartRoutine(CatchesChild(&live, &caught));
+    driver.Step();
+    EXPECT_EQ(live, 0);
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(log.Count(LogLevel::Exception), 1u);
+    EXPECT_TRUE(log.Contains("routine failed"));
+}
+
+TEST_F(RoutineTest, ResetFreesSuspendedRoutines) {
+    int live = 0;
+    int steps = 0;
+    host->StartRoutine(Forever(&live, &steps));
+    std::vector<std::string> log;
+    host->StartRoutine(Parent(&log, &live));
+    EXPECT_EQ(live, 3);
+    Runtime::Reset();
+    EXPECT_EQ(live, 0);
+}
+
+}  // namespace
