@@ -140,4 +140,18 @@ void Resources::UnregisterPrefab(const std::string& path) { S().registered.erase
 
 void Resources::ResetState() { S() = ResourceState{}; }
 
+size_t Resources::UnloadUnusedAssets() {
+    auto& s = S();
+    size_t dropped = 0;
+    for (auto it = s.cache.begin(); it != s.cache.end();) {
+        if (it->second.use_count() == 1) {
+            it = s.cache.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 }  // namespace Engine

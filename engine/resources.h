@@ -53,6 +53,10 @@ public:
     static void RegisterPrefab(std::string path, Prefab::Builder builder);
     static void UnregisterPrefab(const std::string& path);
 
+    // Drops cached resources that nothing outside the cache holds any more
+    // (registered prefabs stay); answers how many were dropped.
+    static size_t UnloadUnusedAssets();
+
     // Forgets caches, registered prefabs and the root override.
     static void ResetState();
 };
