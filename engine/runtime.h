@@ -121,14 +121,16 @@ public:
             if (c && !c->m_destroyed)
                 if (!f(c)) return;
     }
-    // First-created live component of T (or derived) that is active and
-    // enabled (or any, with includeInactive).
+    // First-created live component of T (or derived) that is enabled on an
+    // object active in the hierarchy (or any, with includeInactive). A
+    // component whose Awake has not run yet (its scene is being activated)
+    // counts as found.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         T* best = nullptr;
         uint64_t bestSeq = UINT64_MAX;
         ForEachComponent([&](Component* c) {
-            if (c->m_sequence < bestSeq && (includeInactive || c->IsActiveAndEnabled()))
+            if (c->m_sequence < bestSeq && (includeInactive || IsFindable(c)))
                 if (T* t = dynamic_cast<T*>(c)) {
                     best = t;
                     bestSeq = c->m_sequence;
@@ -141,7 +143,7 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<std::pair<uint64_t, T*>> found;
         ForEachComponent([&](Component* c) {
-            if (includeInactive || c->IsActiveAndEnabled())
+            if (includeInactive || IsFindable(c))
                 if (T* t = dynamic_cast<T*>(c)) found.emplace_back(c->m_sequence, t);
             return true;
         });
@@ -149,6 +151,10 @@ public:
         std::vector<T*> out;
         for (auto& f : found) out.push_back(f.second);
         return out;
+    }
+
+    static bool IsFindable(const Component* c) {
+        return !c->m_destroying && c->m_enabled && c->m_gameObject->ActiveInHierarchy();
     }
 
     // Routines (used by Component).
