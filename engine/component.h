@@ -13,7 +13,9 @@
 // ExecutionOrder() orders components within each phase (lower first, then
 // creation order).
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/object.h"
@@ -27,9 +29,13 @@ class Transform;
 // Defined by the physics world; trigger callbacks receive the other collider.
 class Collider;
 
+class CloneMap;
+
 class Component : public Object {
 public:
     Component() = default;
+    // Copies the enabled flag only; the engine state of the copy is fresh.
+    Component(const Component& other) : Object(other), m_cloner(other.m_cloner), m_enabled(other.m_enabled) {}
     ~Component() override = default;
 
     GameObject* GetGameObject() const { return m_gameObject; }
@@ -70,12 +76,24 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
+    // Called on each component of a cloned tree (before its Awake) with the map
+    // from the original's objects and components to the clone's, so that
+    // references inside the tree can be pointed at the copies.
+    virtual void OnCloned(const CloneMap& map) { (void)map; }
+
+public:
+    using Cloner = std::unique_ptr<Component> (*)(const Component&);
+    // Set by AddComponent<T> and the registry for copy-constructible types.
+    void SetCloner(Cloner cloner) { m_cloner = cloner; }
+    Cloner GetCloner() const { return m_cloner; }
 
 private:
     friend class Runtime;
     friend class GameObject;
+    friend GameObject* Instantiate(const GameObject* original, Transform* parent);
 
     GameObject* m_gameObject = nullptr;
+    Cloner m_cloner = nullptr;
     uint64_t m_sequence = 0;
     int m_order = 0;
     bool m_enabled = true;
@@ -85,6 +103,17 @@ private:
     bool m_destroying = false;
     bool m_destroyed = false;
 };
+
+namespace Detail {
+template <class T>
+std::unique_ptr<Component> CloneAs(const Component& original) {
+    return std::unique_ptr<Component>(new T(static_cast<const T&>(original)));
+}
+template <class T>
+void SetClonerFor(Component& c) {
+    if constexpr (std::is_copy_constructible_v<T>) c.SetCloner(&CloneAs<T>);
+}
+}  // namespace Detail
 
 }  // namespace Engine
 

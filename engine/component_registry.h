@@ -65,7 +65,11 @@ public:
     static void Register(std::string name, std::function<void(T&, const nlohmann::json&, const PrefabContext&)> reader = {}) {
         Entry e;
         e.name = std::move(name);
-        e.create = [] { return std::unique_ptr<Component>(new T()); };
+        e.create = [] {
+            auto c = std::unique_ptr<Component>(new T());
+            Detail::SetClonerFor<T>(*c);
+            return c;
+        };
         if (reader)
             e.read = [reader](Component& c, const nlohmann::json& fields, const PrefabContext& ctx) {
                 reader(static_cast<T&>(c), fields, ctx);

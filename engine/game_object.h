@@ -56,6 +56,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        Detail::SetClonerFor<T>(*raw);
         AttachComponent(std::move(owned), true);
         return raw;
     }
@@ -102,6 +103,8 @@ public:
 
     // All components in order of addition (live ones).
     std::vector<Component*> AllComponents() const;
+
+    GameObject(const GameObject&) = delete;
 
 private:
     friend class Runtime;

@@ -17,7 +17,8 @@ struct ObjectLife {
 class Object {
 public:
     virtual ~Object() = default;
-    Object(const Object&) = delete;
+    // A copy is a new object: fresh identity and liveness.
+    Object(const Object&) : Object() {}
     Object& operator=(const Object&) = delete;
 
     // Unique for the whole run (never reused, also across engine resets).

@@ -1,6 +1,7 @@
 #include "engine/prefab.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
@@ -230,6 +231,77 @@ GameObject* Instantiate(const std::shared_ptr<const Prefab>& prefab, Transform* 
         return nullptr;
     }
     return Instantiate(*prefab, parent);
+}
+
+// ---------------------------------------------------------------- cloning
+
+GameObject* CloneMap::Find(const GameObject* original) const {
+    for (auto& [k, v] : m_objects)
+        if (k == original) return v;
+    return nullptr;
+}
+
+Component* CloneMap::Find(const Component* original) const {
+    for (auto& [k, v] : m_components)
+        if (k == original) return v;
+    return nullptr;
+}
+
+namespace {
+GameObject* CloneNode(const GameObject* original, Transform* parent, SceneData* scene, CloneMap& map) {
+    Runtime& rt = Runtime::Instance();
+    GameObject* copy = rt.CreateObject(original->Name(), parent, scene, true);
+    map.AddObject(original, copy);
+    copy->SetTag(original->Tag());
+    copy->SetLayer(original->Layer());
+    copy->SetActive(original->ActiveSelf());
+    const Transform* from = original->GetTransform();
+    Transform* to = copy->GetTransform();
+    to->SetLocalPosition(from->LocalPosition());
+    to->SetLocalRotation(from->LocalRotation());
+    to->SetLocalScale(from->LocalScale());
+    for (Component* c : original->AllComponents()) {
+        Component::Cloner cloner = c->GetCloner();
+        if (!cloner) {
+            Log::Warning("Component " + std::string(typeid(*c).name()) + " on '" + original->Name() +
+                         "' cannot be copied; left out of the clone");
+            continue;
+        }
+        std::unique_ptr<Component> owned = cloner(*c);
+        Component* raw = owned.get();
+        rt.AttachComponent(copy, std::move(owned), false);
+        map.AddComponent(c, raw);
+    }
+    for (int i = 0; i < from->ChildCount(); ++i)
+        CloneNode(from->GetChild(i)->GetGameObject(), to, scene, map);
+    return copy;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+    if (!original || !original->IsAlive()) {
+        Log::Error("Instantiate of a missing object");
+        return nullptr;
+    }
+    CloneMap map;
+    GameObject* root = CloneNode(original, parent, nullptr, map);
+    std::vector<Ref<Component>> copies;
+    std::vector<GameObject*> objects{root};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        for (Component* c : objects[i]->AllComponents()) copies.emplace_back(c);
+        Transform* t = objects[i]->GetTransform();
+        for (int k = 0; k < t->ChildCount(); ++k) objects.push_back(t->GetChild(k)->GetGameObject());
+    }
+    for (auto& r : copies)
+        if (Component* c = r.Get()) {
+            try {
+                c->OnCloned(map);
+            } catch (const std::exception& e) {
+                Log::Exception(std::string("OnCloned: ") + e.what());
+            }
+        }
+    Runtime::Instance().ActivateLoaded({root});
+    return root;
 }
 
 namespace Detail {

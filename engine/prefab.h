@@ -24,6 +24,7 @@
 
 namespace Engine {
 
+class Component;
 class GameObject;
 class Transform;
 struct SceneData;
@@ -50,6 +51,39 @@ private:
     std::string m_name;
     Builder m_builder;
 };
+
+// Original-to-copy lookup handed to Component::OnCloned.
+class CloneMap {
+public:
+    GameObject* Find(const GameObject* original) const;
+    Component* Find(const Component* original) const;
+    template <class T>
+    T* FindComponent(const T* original) const {
+        return static_cast<T*>(Find(static_cast<const Component*>(original)));
+    }
+    // The copy when the original is inside the cloned tree, else the original.
+    GameObject* Map(GameObject* original) const {
+        GameObject* g = Find(original);
+        return g ? g : original;
+    }
+    template <class T>
+    T* Map(T* original) const {
+        T* c = FindComponent(original);
+        return c ? c : original;
+    }
+
+    void AddObject(const GameObject* original, GameObject* copy) { m_objects.emplace_back(original, copy); }
+    void AddComponent(const Component* original, Component* copy) { m_components.emplace_back(original, copy); }
+
+private:
+    std::vector<std::pair<const GameObject*, GameObject*>> m_objects;
+    std::vector<std::pair<const Component*, Component*>> m_components;
+};
+
+// A deep copy of a live object tree (names, tags, layers, active flags, poses,
+// components by copy construction). Components that cannot be copied are
+// left out with a warning. Awake/OnEnable run before this returns.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 
 // A new copy of the prefab; Awake/OnEnable of its components run before this returns.
 GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);

@@ -72,6 +72,8 @@ public:
     void SetAsLastSibling();
     bool IsChildOf(const Transform* ancestor) const;
 
+    Transform(const Transform&) = delete;
+
 private:
     friend class GameObject;
     friend class Runtime;

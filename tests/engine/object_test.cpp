@@ -144,4 +144,61 @@ TEST_F(ObjectTest, ReparentingUpdatesActivityAndOwnership) {
     EXPECT_NE(ref, nullptr);
 }
 
+class Linked : public Component {
+public:
+    int value = 0;
+    GameObject* target = nullptr;
+    Linked* partner = nullptr;
+    int awakes = 0;
+
+protected:
+    void Awake() override { ++awakes; }
+    void OnCloned(const CloneMap& map) override {
+        target = map.Map(target);
+        partner = map.Map(partner);
+    }
+};
+
+struct NotCopyable : Component {
+    std::unique_ptr<int> owned;
+};
+
+TEST_F(ObjectTest, InstantiateOfAnObjectCopiesTreeAndRemapsInnerReferences) {
+    GameObject* outside = GameObject::Create("Outside");
+    GameObject* original = GameObject::Create("Template");
+    original->SetTag("Popup");
+    original->GetTransform()->SetLocalPosition(Vector3(1, 2, 3));
+    GameObject* child = GameObject::Create("Child", original->GetTransform());
+    child->SetActive(false);
+    Linked* top = original->AddComponent<Linked>();
+    Linked* inner = child->AddComponent<Linked>();
+    top->value = 7;
+    top->target = child;
+    top->partner = inner;
+    inner->target = outside;
+    original->AddComponent<NotCopyable>();
+    LogCapture log;
+    GameObject* copy = Instantiate(original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);  // the uncopyable component is left out
+    EXPECT_EQ(copy->Name(), "Template");
+    EXPECT_EQ(copy->Tag(), "Popup");
+    EXPECT_EQ(copy->GetTransform()->LocalPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(copy->GetComponent<NotCopyable>(), nullptr);
+    Linked* copyTop = copy->GetComponent<Linked>();
+    ASSERT_NE(copyTop, nullptr);
+    EXPECT_NE(copyTop, top);
+    EXPECT_NE(copyTop->InstanceId(), top->InstanceId());
+    EXPECT_EQ(copyTop->value, 7);
+    GameObject* copyChild = copy->GetTransform()->GetChild(0)->GetGameObject();
+    EXPECT_FALSE(copyChild->ActiveSelf());
+    EXPECT_EQ(copyTop->target, copyChild);
+    EXPECT_EQ(copyTop->partner, copyChild->GetComponent<Linked>());
+    EXPECT_EQ(copyChild->GetComponent<Linked>()->target, outside);  // outside the tree: kept
+    EXPECT_EQ(copyTop->awakes, 2);  // copied from the awake original, then its own Awake
+    EXPECT_EQ(copyChild->GetComponent<Linked>()->awakes, 0);  // inactive: not awoken yet
+    DestroyImmediate(original);
+    EXPECT_TRUE(copy->IsAlive());
+}
+
 }  // namespace
