@@ -4,7 +4,7 @@
 // Field types and their kinds:
 //   std::optional<std::string>          text (none until set)
 //   bool, int32_t, int64_t, float       bool, 32-bit int, 64-bit int, float
-//   std::optional<JsonTable>            raw JSON object
+//   std::optional<JsonTable>            raw JSON object (SVCore::Utils)
 //   std::shared_ptr<R>                  nested record of class R
 //   std::optional<std::vector<X>>       array of X (none until set)
 //   std::map<std::string, V>            map from text to V (empty stands for none)
@@ -30,31 +30,27 @@
 
 namespace SVServer::Server {
 
-using SVCore::Utils::JsonList;
-using SVCore::Utils::JsonTable;
-using SVCore::Utils::JsonValue;
-
 // Primary template left undefined: a type without a codec cannot be mapped.
 template <class T>
 struct FieldCodec;
 
 namespace FieldCodecDetail {
 
-inline const JsonTable& EmptyTable() {
-    static const JsonTable empty;
+inline const SVCore::Utils::JsonTable& EmptyTable() {
+    static const SVCore::Utils::JsonTable empty;
     return empty;
 }
-inline const JsonList& EmptyList() {
-    static const JsonList empty;
+inline const SVCore::Utils::JsonList& EmptyList() {
+    static const SVCore::Utils::JsonList empty;
     return empty;
 }
 // A member taken as a JSON object or array; another kind counts as empty.
-inline const JsonTable& AsTable(const JsonValue& value) {
-    const JsonTable* table = value.GetTable();
+inline const SVCore::Utils::JsonTable& AsTable(const SVCore::Utils::JsonValue& value) {
+    const SVCore::Utils::JsonTable* table = value.GetTable();
     return table ? *table : EmptyTable();
 }
-inline const JsonList& AsList(const JsonValue& value) {
-    const JsonList* list = value.GetList();
+inline const SVCore::Utils::JsonList& AsList(const SVCore::Utils::JsonValue& value) {
+    const SVCore::Utils::JsonList* list = value.GetList();
     return list ? *list : EmptyList();
 }
 
@@ -72,35 +68,35 @@ struct ScalarSteps {
     static void Prepare() {}
 
     // The value itself when its kind is the field's, otherwise its conversion.
-    static bool Read(const JsonValue& value, T& out) {
+    static bool Read(const SVCore::Utils::JsonValue& value, T& out) {
         if (Derived::TakeExact(value, out)) return true;
-        JsonValue converted;
+        SVCore::Utils::JsonValue converted;
         if (!Requests::ServerObjectBase::TryToCast(Derived::KIND, value, converted)) return false;
         return Derived::TakeExact(converted, out);
     }
     // A failed conversion keeps the field's value.
-    static void ParseField(T& field, const JsonValue& value, bool) {
+    static void ParseField(T& field, const SVCore::Utils::JsonValue& value, bool) {
         T parsed{};
         if (Read(value, parsed)) field = std::move(parsed);
     }
     // A failed conversion leaves the element at its default.
-    static bool ParseElement(const JsonValue& value, bool, T& out) {
+    static bool ParseElement(const SVCore::Utils::JsonValue& value, bool, T& out) {
         out = T{};
         Read(value, out);
         return true;
     }
     // A null or unconvertible value adds no entry.
-    static bool ParseMapValue(const JsonValue& value, T& slot) {
+    static bool ParseMapValue(const SVCore::Utils::JsonValue& value, T& slot) {
         if (value.IsNone()) return false;
         T parsed{};
         if (!Read(value, parsed)) return false;
         slot = std::move(parsed);
         return true;
     }
-    static JsonValue Write(const T& field, bool) { return Derived::ToJson(field); }
-    static JsonValue WriteElement(const T& field, bool) { return Derived::ToJson(field); }
-    static JsonValue Store(const T& field) { return Derived::ToJson(field); }
-    static void Load(T& field, const JsonValue& value) {
+    static SVCore::Utils::JsonValue Write(const T& field, bool) { return Derived::ToJson(field); }
+    static SVCore::Utils::JsonValue WriteElement(const T& field, bool) { return Derived::ToJson(field); }
+    static SVCore::Utils::JsonValue Store(const T& field) { return Derived::ToJson(field); }
+    static void Load(T& field, const SVCore::Utils::JsonValue& value) {
         if (value.IsNone()) {
             field = T{};
             return;
@@ -119,45 +115,45 @@ struct IsRecordPointer<std::shared_ptr<R>> : std::is_base_of<Requests::ServerObj
 template <>
 struct FieldCodec<bool> : FieldCodecDetail::ScalarSteps<bool, FieldCodec<bool>> {
     static constexpr FieldKind KIND = FieldKind::Bool;
-    static bool TakeExact(const JsonValue& v, bool& out) {
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, bool& out) {
         if (!v.IsBool()) return false;
         out = v.AsBool();
         return true;
     }
-    static JsonValue ToJson(bool v) { return JsonValue(v); }
+    static SVCore::Utils::JsonValue ToJson(bool v) { return SVCore::Utils::JsonValue(v); }
 };
 
 template <>
 struct FieldCodec<int32_t> : FieldCodecDetail::ScalarSteps<int32_t, FieldCodec<int32_t>> {
     static constexpr FieldKind KIND = FieldKind::Int;
-    static bool TakeExact(const JsonValue& v, int32_t& out) {
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, int32_t& out) {
         if (!v.IsInt()) return false;
         out = v.AsInt();
         return true;
     }
-    static JsonValue ToJson(int32_t v) { return JsonValue(v); }
+    static SVCore::Utils::JsonValue ToJson(int32_t v) { return SVCore::Utils::JsonValue(v); }
 };
 
 template <>
 struct FieldCodec<int64_t> : FieldCodecDetail::ScalarSteps<int64_t, FieldCodec<int64_t>> {
     static constexpr FieldKind KIND = FieldKind::Long;
-    static bool TakeExact(const JsonValue& v, int64_t& out) {
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, int64_t& out) {
         if (!v.IsLong()) return false;
         out = v.AsLong();
         return true;
     }
-    static JsonValue ToJson(int64_t v) { return JsonValue(v); }
+    static SVCore::Utils::JsonValue ToJson(int64_t v) { return SVCore::Utils::JsonValue(v); }
 };
 
 template <>
 struct FieldCodec<float> : FieldCodecDetail::ScalarSteps<float, FieldCodec<float>> {
     static constexpr FieldKind KIND = FieldKind::Float;
-    static bool TakeExact(const JsonValue& v, float& out) {
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, float& out) {
         if (!v.IsFloat()) return false;
         out = v.AsFloat();
         return true;
     }
-    static JsonValue ToJson(float v) { return JsonValue(v); }
+    static SVCore::Utils::JsonValue ToJson(float v) { return SVCore::Utils::JsonValue(v); }
 };
 
 // Text as an array element or map value: an element that cannot be read stays "".
@@ -165,13 +161,13 @@ template <>
 struct FieldCodec<std::string> : FieldCodecDetail::ScalarSteps<std::string, FieldCodec<std::string>> {
     static constexpr FieldKind KIND = FieldKind::Text;
     static constexpr bool IS_FIELD = false;
-    static bool TakeExact(const JsonValue& v, std::string& out) {
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, std::string& out) {
         const std::string* s = v.GetString();
         if (!s) return false;
         out = *s;
         return true;
     }
-    static JsonValue ToJson(const std::string& v) { return JsonValue(v); }
+    static SVCore::Utils::JsonValue ToJson(const std::string& v) { return SVCore::Utils::JsonValue(v); }
 };
 
 // Text field: none until the answer gives it; none is written as null.
@@ -179,27 +175,27 @@ template <>
 struct FieldCodec<std::optional<std::string>>
     : FieldCodecDetail::ScalarSteps<std::optional<std::string>, FieldCodec<std::optional<std::string>>> {
     static constexpr FieldKind KIND = FieldKind::Text;
-    static bool TakeExact(const JsonValue& v, std::optional<std::string>& out) {
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, std::optional<std::string>& out) {
         const std::string* s = v.GetString();
         if (!s) return false;
         out = *s;
         return true;
     }
-    static JsonValue ToJson(const std::optional<std::string>& v) { return v ? JsonValue(*v) : JsonValue(); }
+    static SVCore::Utils::JsonValue ToJson(const std::optional<std::string>& v) { return v ? SVCore::Utils::JsonValue(*v) : SVCore::Utils::JsonValue(); }
 };
 
 // Raw JSON object field, kept as the decoded table.
 template <>
-struct FieldCodec<std::optional<JsonTable>>
-    : FieldCodecDetail::ScalarSteps<std::optional<JsonTable>, FieldCodec<std::optional<JsonTable>>> {
+struct FieldCodec<std::optional<SVCore::Utils::JsonTable>>
+    : FieldCodecDetail::ScalarSteps<std::optional<SVCore::Utils::JsonTable>, FieldCodec<std::optional<SVCore::Utils::JsonTable>>> {
     static constexpr FieldKind KIND = FieldKind::Json;
-    static bool TakeExact(const JsonValue& v, std::optional<JsonTable>& out) {
-        const JsonTable* t = v.GetTable();
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, std::optional<SVCore::Utils::JsonTable>& out) {
+        const SVCore::Utils::JsonTable* t = v.GetTable();
         if (!t) return false;
         out = *t;
         return true;
     }
-    static JsonValue ToJson(const std::optional<JsonTable>& v) { return v ? JsonValue(*v) : JsonValue(); }
+    static SVCore::Utils::JsonValue ToJson(const std::optional<SVCore::Utils::JsonTable>& v) { return v ? SVCore::Utils::JsonValue(*v) : SVCore::Utils::JsonValue(); }
 };
 
 // Nested record of the declared class R.
@@ -223,13 +219,13 @@ struct FieldCodec<std::shared_ptr<R>> {
 
     // The record already in the field, or a new one, parsed from the member
     // taken as an object (another kind counts as an empty object).
-    static void ParseField(std::shared_ptr<R>& field, const JsonValue& value, bool) {
+    static void ParseField(std::shared_ptr<R>& field, const SVCore::Utils::JsonValue& value, bool) {
         if (!field) field = std::make_shared<R>();
         field->ParseResponse(FieldCodecDetail::AsTable(value), true);
     }
     // An element that is null or not an object is skipped.
-    static bool ParseElement(const JsonValue& value, bool, std::shared_ptr<R>& out) {
-        const JsonTable* table = value.GetTable();
+    static bool ParseElement(const SVCore::Utils::JsonValue& value, bool, std::shared_ptr<R>& out) {
+        const SVCore::Utils::JsonTable* table = value.GetTable();
         if (!table) return false;
         out = std::make_shared<R>();
         out->ParseResponse(*table, true);
@@ -237,24 +233,24 @@ struct FieldCodec<std::shared_ptr<R>> {
     }
     // A value that is null or not an object adds no entry; a record already
     // held under the key is parsed again.
-    static bool ParseMapValue(const JsonValue& value, std::shared_ptr<R>& slot) {
-        const JsonTable* table = value.GetTable();
+    static bool ParseMapValue(const SVCore::Utils::JsonValue& value, std::shared_ptr<R>& slot) {
+        const SVCore::Utils::JsonTable* table = value.GetTable();
         if (!table) return false;
         if (!slot) slot = std::make_shared<R>();
         slot->ParseResponse(*table, true);
         return true;
     }
-    static JsonValue Write(const std::shared_ptr<R>& field, bool onlyUploadable) {
-        return field ? JsonValue(field->GenerateHashTable(onlyUploadable)) : JsonValue(JsonTable{});
+    static SVCore::Utils::JsonValue Write(const std::shared_ptr<R>& field, bool onlyUploadable) {
+        return field ? SVCore::Utils::JsonValue(field->GenerateHashTable(onlyUploadable)) : SVCore::Utils::JsonValue(SVCore::Utils::JsonTable{});
     }
-    static JsonValue WriteElement(const std::shared_ptr<R>& element, bool onlyUploadable) {
-        return element ? JsonValue(element->GenerateHashTable(onlyUploadable)) : JsonValue();
+    static SVCore::Utils::JsonValue WriteElement(const std::shared_ptr<R>& element, bool onlyUploadable) {
+        return element ? SVCore::Utils::JsonValue(element->GenerateHashTable(onlyUploadable)) : SVCore::Utils::JsonValue();
     }
-    static JsonValue Store(const std::shared_ptr<R>& field) {
-        return field ? JsonValue(field->GenerateStoredTable()) : JsonValue();
+    static SVCore::Utils::JsonValue Store(const std::shared_ptr<R>& field) {
+        return field ? SVCore::Utils::JsonValue(field->GenerateStoredTable()) : SVCore::Utils::JsonValue();
     }
-    static void Load(std::shared_ptr<R>& field, const JsonValue& value) {
-        const JsonTable* table = value.GetTable();
+    static void Load(std::shared_ptr<R>& field, const SVCore::Utils::JsonValue& value) {
+        const SVCore::Utils::JsonTable* table = value.GetTable();
         if (!table) {
             field = nullptr;
             return;
@@ -276,10 +272,10 @@ struct FieldCodec<std::vector<X>> {
     }
     static void Prepare() { Element::Prepare(); }
 
-    static std::vector<X> ParseElements(const JsonList& list, bool initEmptyArrays) {
+    static std::vector<X> ParseElements(const SVCore::Utils::JsonList& list, bool initEmptyArrays) {
         std::vector<X> out;
         out.reserve(list.size());
-        for (const JsonValue& item : list) {
+        for (const SVCore::Utils::JsonValue& item : list) {
             X element{};
             if (Element::ParseElement(item, initEmptyArrays, element)) out.push_back(std::move(element));
         }
@@ -287,30 +283,30 @@ struct FieldCodec<std::vector<X>> {
     }
     // An inner array that is empty (or no array) stays none unless empty
     // arrays are to be made.
-    static bool ParseElement(const JsonValue& value, bool initEmptyArrays, std::vector<X>& out) {
-        const JsonList& list = FieldCodecDetail::AsList(value);
+    static bool ParseElement(const SVCore::Utils::JsonValue& value, bool initEmptyArrays, std::vector<X>& out) {
+        const SVCore::Utils::JsonList& list = FieldCodecDetail::AsList(value);
         out = list.empty() && !initEmptyArrays ? std::vector<X>{} : ParseElements(list, initEmptyArrays);
         return true;
     }
     // A map value of array type is always added, empty arrays included.
-    static bool ParseMapValue(const JsonValue& value, std::vector<X>& slot) {
+    static bool ParseMapValue(const SVCore::Utils::JsonValue& value, std::vector<X>& slot) {
         slot = ParseElements(FieldCodecDetail::AsList(value), true);
         return true;
     }
-    static JsonValue WriteElement(const std::vector<X>& elements, bool onlyUploadable) {
-        JsonList list;
+    static SVCore::Utils::JsonValue WriteElement(const std::vector<X>& elements, bool onlyUploadable) {
+        SVCore::Utils::JsonList list;
         list.reserve(elements.size());
         for (const X& element : elements) list.push_back(Element::WriteElement(element, onlyUploadable));
-        return JsonValue(std::move(list));
+        return SVCore::Utils::JsonValue(std::move(list));
     }
-    static JsonValue Store(const std::vector<X>& elements) {
-        JsonList list;
+    static SVCore::Utils::JsonValue Store(const std::vector<X>& elements) {
+        SVCore::Utils::JsonList list;
         list.reserve(elements.size());
         for (const X& element : elements) list.push_back(Element::Store(element));
-        return JsonValue(std::move(list));
+        return SVCore::Utils::JsonValue(std::move(list));
     }
-    static void Load(std::vector<X>& elements, const JsonValue& value) {
-        const JsonList& list = FieldCodecDetail::AsList(value);
+    static void Load(std::vector<X>& elements, const SVCore::Utils::JsonValue& value) {
+        const SVCore::Utils::JsonList& list = FieldCodecDetail::AsList(value);
         elements.assign(list.size(), X{});
         for (std::size_t i = 0; i < list.size(); ++i) Element::Load(elements[i], list[i]);
     }
@@ -326,18 +322,18 @@ struct FieldCodec<std::optional<std::vector<X>>> {
     static const FieldType& Type() { return Inner::Type(); }
     static void Prepare() { Inner::Prepare(); }
 
-    static void ParseField(std::optional<std::vector<X>>& field, const JsonValue& value, bool initEmptyArrays) {
-        const JsonList& list = FieldCodecDetail::AsList(value);
+    static void ParseField(std::optional<std::vector<X>>& field, const SVCore::Utils::JsonValue& value, bool initEmptyArrays) {
+        const SVCore::Utils::JsonList& list = FieldCodecDetail::AsList(value);
         if (list.empty() && !initEmptyArrays) return;
         field = Inner::ParseElements(list, initEmptyArrays);
     }
-    static JsonValue Write(const std::optional<std::vector<X>>& field, bool onlyUploadable) {
-        return field ? Inner::WriteElement(*field, onlyUploadable) : JsonValue();
+    static SVCore::Utils::JsonValue Write(const std::optional<std::vector<X>>& field, bool onlyUploadable) {
+        return field ? Inner::WriteElement(*field, onlyUploadable) : SVCore::Utils::JsonValue();
     }
-    static JsonValue Store(const std::optional<std::vector<X>>& field) {
-        return field ? Inner::Store(*field) : JsonValue();
+    static SVCore::Utils::JsonValue Store(const std::optional<std::vector<X>>& field) {
+        return field ? Inner::Store(*field) : SVCore::Utils::JsonValue();
     }
-    static void Load(std::optional<std::vector<X>>& field, const JsonValue& value) {
+    static void Load(std::optional<std::vector<X>>& field, const SVCore::Utils::JsonValue& value) {
         if (!value.IsList()) {
             field.reset();
             return;
@@ -362,28 +358,28 @@ struct FieldCodec<std::map<std::string, V>> {
     }
     static void Prepare() { Value::Prepare(); }
 
-    static void ParseField(MapType& field, const JsonValue& value, bool) { ParseMapValue(value, field); }
-    static bool ParseMapValue(const JsonValue& value, MapType& slot) {
+    static void ParseField(MapType& field, const SVCore::Utils::JsonValue& value, bool) { ParseMapValue(value, field); }
+    static bool ParseMapValue(const SVCore::Utils::JsonValue& value, MapType& slot) {
         for (const auto& [key, member] : FieldCodecDetail::AsTable(value)) {
             auto [it, inserted] = slot.try_emplace(key);
             if (!Value::ParseMapValue(member, it->second) && inserted) slot.erase(it);
         }
         return true;
     }
-    static JsonValue Write(const MapType& field, bool onlyUploadable) { return WriteElement(field, onlyUploadable); }
-    static JsonValue WriteElement(const MapType& field, bool onlyUploadable) {
-        JsonTable table;
+    static SVCore::Utils::JsonValue Write(const MapType& field, bool onlyUploadable) { return WriteElement(field, onlyUploadable); }
+    static SVCore::Utils::JsonValue WriteElement(const MapType& field, bool onlyUploadable) {
+        SVCore::Utils::JsonTable table;
         table.Reserve(field.size());
         for (const auto& [key, entry] : field) table.Set(key, Value::WriteElement(entry, onlyUploadable));
-        return JsonValue(std::move(table));
+        return SVCore::Utils::JsonValue(std::move(table));
     }
-    static JsonValue Store(const MapType& field) {
-        JsonTable table;
+    static SVCore::Utils::JsonValue Store(const MapType& field) {
+        SVCore::Utils::JsonTable table;
         table.Reserve(field.size());
         for (const auto& [key, entry] : field) table.Set(key, Value::Store(entry));
-        return JsonValue(std::move(table));
+        return SVCore::Utils::JsonValue(std::move(table));
     }
-    static void Load(MapType& field, const JsonValue& value) {
+    static void Load(MapType& field, const SVCore::Utils::JsonValue& value) {
         field.clear();
         for (const auto& [key, member] : FieldCodecDetail::AsTable(value)) Value::Load(field[key], member);
     }

@@ -30,12 +30,12 @@ class FieldAccess {
 public:
     virtual ~FieldAccess() = default;
     // Fills the field from a member that is present and not null.
-    virtual void Parse(Requests::ServerObjectBase& record, const JsonValue& value, bool initEmptyArrays) const = 0;
+    virtual void Parse(Requests::ServerObjectBase& record, const SVCore::Utils::JsonValue& value, bool initEmptyArrays) const = 0;
     // The field in the full (or uploadable) JSON form.
-    virtual JsonValue Write(Requests::ServerObjectBase& record, bool onlyUploadableFields) const = 0;
+    virtual SVCore::Utils::JsonValue Write(Requests::ServerObjectBase& record, bool onlyUploadableFields) const = 0;
     // The field in the stored form, and back.
-    virtual JsonValue Store(Requests::ServerObjectBase& record) const = 0;
-    virtual void Load(Requests::ServerObjectBase& record, const JsonValue& value) const = 0;
+    virtual SVCore::Utils::JsonValue Store(Requests::ServerObjectBase& record) const = 0;
+    virtual void Load(Requests::ServerObjectBase& record, const SVCore::Utils::JsonValue& value) const = 0;
 };
 
 // Access through a member pointer of class C (a record class or one of its bases).
@@ -44,14 +44,14 @@ class MemberAccess final : public FieldAccess {
 public:
     explicit MemberAccess(M C::*member) : m_member(member) {}
 
-    void Parse(Requests::ServerObjectBase& record, const JsonValue& value, bool initEmptyArrays) const override {
+    void Parse(Requests::ServerObjectBase& record, const SVCore::Utils::JsonValue& value, bool initEmptyArrays) const override {
         FieldCodec<M>::ParseField(Field(record), value, initEmptyArrays);
     }
-    JsonValue Write(Requests::ServerObjectBase& record, bool onlyUploadableFields) const override {
+    SVCore::Utils::JsonValue Write(Requests::ServerObjectBase& record, bool onlyUploadableFields) const override {
         return FieldCodec<M>::Write(Field(record), onlyUploadableFields);
     }
-    JsonValue Store(Requests::ServerObjectBase& record) const override { return FieldCodec<M>::Store(Field(record)); }
-    void Load(Requests::ServerObjectBase& record, const JsonValue& value) const override {
+    SVCore::Utils::JsonValue Store(Requests::ServerObjectBase& record) const override { return FieldCodec<M>::Store(Field(record)); }
+    void Load(Requests::ServerObjectBase& record, const SVCore::Utils::JsonValue& value) const override {
         FieldCodec<M>::Load(Field(record), value);
     }
 

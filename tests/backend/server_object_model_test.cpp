@@ -664,7 +664,7 @@ TEST_F(RecordModelTest, InitialiseMakesATemporaryRecord) {
 // Deep and wide nesting
 
 TEST_F(RecordModelTest, DeepAndWideNesting) {
-    constexpr int DEPTH = 200;
+    constexpr int DEPTH = 500;
     JsonTable chain{{"depth", DEPTH - 1}};
     for (int depth = DEPTH - 2; depth >= 0; --depth) {
         JsonTable outer;
