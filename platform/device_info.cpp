@@ -11,7 +11,7 @@
 #include "platform/file_system.h"
 
 #ifndef HEIST_APP_VERSION
-#define HEIST_APP_VERSION "1.0.0"
+#define HEIST_APP_VERSION "1.1.3.2185"
 #endif
 
 namespace Platform {

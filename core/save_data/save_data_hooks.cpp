@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "core/device/application.h"
 #include "engine/log.h"
-#include "platform/device_info.h"
 
 namespace SVCore::SaveData {
 
@@ -18,7 +18,7 @@ std::function<std::string()>& VersionSource() {
 
 std::string SaveDataHooks::ApplicationVersion() {
     if (const auto& source = VersionSource()) return source();
-    return Platform::DeviceInfo::ApplicationVersion();
+    return Application::GetApplicationVersion();
 }
 
 void SaveDataHooks::Warning(std::string_view message) { Engine::Log::Warning(message); }

@@ -1,0 +1,24 @@
+#pragma once
+// The application's version facts. The version is the platform's
+// (Platform::DeviceInfo::ApplicationVersion, "1.1.3.2185" unless a build
+// or a test sets another), so save data, the back-end client and the device
+// facts all read the same text.
+
+#include <string>
+
+namespace SVCore {
+
+class Application {
+public:
+    static std::string GetApplicationVersion();
+    // The first `depth` dot-separated components joined with ".", plus one
+    // ".0" for every component asked for beyond those that exist; the first
+    // component is always included (depth 2 of 1.1.3.2185 gives "1.1").
+    static std::string GetApplicationVersion(int depth);
+    // Sets the platform's version (tests, builds without a packaged version).
+    static void SetApplicationVersion(const std::string& version);
+    // The application's package identifier ("com.blarevox.heist").
+    static std::string GetPackageIdentifier();
+};
+
+}  // namespace SVCore
