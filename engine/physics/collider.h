@@ -32,6 +32,9 @@ using ShapePtr = std::unique_ptr<btCollisionShape, ShapeDeleter>;
 
 class Collider : public Component {
 public:
+    Collider() = default;
+    // Copies the settings (centre, trigger flag); a copy builds its own shape.
+    Collider(const Collider& other) : Component(other), m_center(other.m_center), m_isTrigger(other.m_isTrigger) {}
     ~Collider() override;
 
     Vector3 Center() const { return m_center; }

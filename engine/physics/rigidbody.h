@@ -37,6 +37,18 @@ enum RigidbodyConstraints : uint32_t {
 
 class Rigidbody : public Component {
 public:
+    Rigidbody() = default;
+    // Copies the settings and velocities; pending forces and moves stay behind.
+    Rigidbody(const Rigidbody& other)
+        : Component(other),
+          m_mass(other.m_mass),
+          m_kinematic(other.m_kinematic),
+          m_useGravity(other.m_useGravity),
+          m_drag(other.m_drag),
+          m_angularDrag(other.m_angularDrag),
+          m_constraints(other.m_constraints),
+          m_velocity(other.m_velocity),
+          m_angularVelocity(other.m_angularVelocity) {}
     ~Rigidbody() override;
 
     float Mass() const { return m_mass; }

@@ -438,3 +438,32 @@ TEST_F(PhysicsTest, ResetGivesAFreshWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, CopiedObjectGetsItsOwnColliderAndBody) {
+    BoxCollider* box = Box("Crate", Vector3(0, 0, 5), Vector3(2.0f));
+    box->SetIsTrigger(true);
+    auto* rb = box->GetGameObject()->AddComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    GameObject* copy = Instantiate(box->GetGameObject());
+    ASSERT_NE(copy, nullptr);
+    auto* copyBox = copy->GetComponent<BoxCollider>();
+    ASSERT_NE(copyBox, nullptr);
+    ASSERT_NE(copy->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_TRUE(copy->GetComponent<Rigidbody>()->IsKinematic());
+    EXPECT_TRUE(copyBox->IsTrigger());
+    EXPECT_EQ(copyBox->Size(), Vector3(2.0f));
+    copy->GetTransform()->SetPosition(Vector3(0, 0, 20));
+    auto hits = Physics::RaycastAll(Ray(Vector3(0.0f), Math::FORWARD), 100.0f);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].GetCollider(), box);
+    EXPECT_EQ(hits[1].GetCollider(), copyBox);
+    Destroy(box->GetGameObject());
+    driver.StepWith(STEP);
+    hits = Physics::RaycastAll(Ray(Vector3(0.0f), Math::FORWARD), 100.0f);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].GetCollider(), copyBox);
+}
+
+}  // namespace
