@@ -1,7 +1,6 @@
 #include "engine/input.h"
 
 #include <algorithm>
-#include <deque>
 
 namespace Engine {
 
@@ -25,7 +24,9 @@ struct FingerState {
 };
 
 struct InputState {
-    std::deque<RawEvent> events;
+    std::vector<RawEvent> events;
+    std::vector<RawEvent> remaining;  // scratch, kept to avoid per-frame allocation
+    std::vector<int> edged;
     bool backPending = false;
 
     bool pointerHeld = false;
@@ -84,15 +85,14 @@ void Input::Sample() {
         f.began = false;
     }
 
-    std::vector<int> edged;  // ids that already had a press or release this frame
-    std::deque<RawEvent> remaining;
+    // Ids that already had a press or release this frame.
+    s.edged.clear();
+    s.remaining.clear();
     bool blocked = false;
-    while (!s.events.empty()) {
-        RawEvent e = s.events.front();
-        s.events.pop_front();
-        bool edgedAlready = std::find(edged.begin(), edged.end(), e.id) != edged.end();
+    for (const RawEvent& e : s.events) {
+        bool edgedAlready = std::find(s.edged.begin(), s.edged.end(), e.id) != s.edged.end();
         if (blocked || (edgedAlready && e.kind != EventKind::Move)) {
-            remaining.push_back(e);
+            s.remaining.push_back(e);
             blocked = true;  // keep later events in order
             continue;
         }
@@ -101,11 +101,11 @@ void Input::Sample() {
             if (e.kind == EventKind::Down && !s.pointerHeld) {
                 s.pointerHeld = true;
                 s.pointerDown = true;
-                edged.push_back(e.id);
+                s.edged.push_back(e.id);
             } else if (e.kind == EventKind::Up && s.pointerHeld) {
                 s.pointerHeld = false;
                 s.pointerUp = true;
-                edged.push_back(e.id);
+                s.edged.push_back(e.id);
             }
             continue;
         }
@@ -113,18 +113,18 @@ void Input::Sample() {
         if (e.kind == EventKind::Down) {
             if (!f) {
                 s.fingers.push_back({e.id, e.position, e.position, true, true, false});
-                edged.push_back(e.id);
+                s.edged.push_back(e.id);
             }
         } else if (f) {
             f->position = e.position;
             if (e.kind == EventKind::Up) {
                 f->ended = true;
                 f->down = false;
-                edged.push_back(e.id);
+                s.edged.push_back(e.id);
             }
         }
     }
-    s.events = std::move(remaining);
+    s.events.swap(s.remaining);
 
     s.touches.clear();
     for (auto& f : s.fingers) {

@@ -487,6 +487,10 @@ void Runtime::DestroyImmediate(Component* component) {
 
 void Runtime::ProcessDeferredDestroys(bool all) {
     for (int round = 0; round < 64 && !m_pendingDestroys.empty(); ++round) {
+        // Most frames have nothing due: answer without building lists.
+        if (!all && std::none_of(m_pendingDestroys.begin(), m_pendingDestroys.end(),
+                                 [this](const PendingDestroy& p) { return p.dueTime <= m_time.time + TIME_EPSILON; }))
+            return;
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
         for (auto& p : m_pendingDestroys) {
