@@ -23,9 +23,16 @@
 // destroyed or its game object becomes inactive (disabling the component
 // alone does not stop it).
 //
-// Callables given to WaitUntil / WaitWhile and similar wait objects must be
-// lvalues or trivially destructible (capture pointers and references only):
-// g++ 12 destroys closure temporaries inside a co_await expression twice.
+// Rule for every routine (g++ 12 destroys some temporaries of a co_await
+// expression twice): inside `co_await ...`, never create a lambda that
+// captures something with a destructor (std::string, std::shared_ptr, ...)
+// nor a braced aggregate temporary ({...}, Agg{...}), also not as an argument
+// of an awaited sub-routine. Bind such values to a named local first:
+//     auto done = [job] { return job->ready; };   // job: shared_ptr
+//     co_await Engine::WaitUntil(done);
+// Lambdas capturing only pointers, references or `this` are fine inline.
+// WaitUntil / WaitWhile refuse, at compile time, rvalue callables with a
+// destructor.
 
 #include <coroutine>
 #include <cstdint>
