@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 #include <typeindex>
+#include <utility>
 
 #include "backend/server_object_mappings.h"
 
@@ -251,7 +252,11 @@ void ParseEntry(ServerObjectBase& record, const MapObject& entry, const SVCore::
 }  // namespace
 
 void ServerObjectBase::ParseResponse(const JsonTable& responseData, bool populateNow) {
-    m_responseData = responseData;
+    ParseResponse(JsonTable(responseData), populateNow);
+}
+
+void ServerObjectBase::ParseResponse(JsonTable&& responseData, bool populateNow) {
+    m_responseData = std::move(responseData);
     if (populateNow) {
         ParseResponseInternal(*m_responseData, false);
         m_populated = true;

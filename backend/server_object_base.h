@@ -67,6 +67,7 @@ public:
     // Keeps `responseData` as the record's source; with `populateNow` parses
     // every mapping, otherwise only ParseResponePartial.
     void ParseResponse(const JsonTable& responseData, bool populateNow);
+    void ParseResponse(JsonTable&& responseData, bool populateNow);
     void ParseResponseInternal(const JsonTable& responseData, bool initEmptyArrays = false);
     // Parses the given server keys, in order; keys the class does not map are ignored.
     void ParseResponseForKeys(const JsonTable& responseData, const std::vector<std::string>& keysToParse,

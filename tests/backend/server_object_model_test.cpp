@@ -321,6 +321,12 @@ TEST_F(RecordModelTest, ParsedFieldsHoldTheirTypedValues) {
     EXPECT_FALSE(record.isTempObject);
     ASSERT_TRUE(record.GetResponseData().has_value());
     EXPECT_EQ(record.GetResponseData()->Find("text")->AsString(), "t");
+
+    // Parsing a table handed over keeps it as the source object as well.
+    JsonTable answer{{"text", "moved"}, {"count", 1}};
+    record.ParseResponse(std::move(answer), true);
+    EXPECT_EQ(record.text, "moved");
+    EXPECT_EQ(*record.GetResponseData(), JsonTable({{"text", "moved"}, {"count", 1}}));
 }
 
 TEST_F(RecordModelTest, EmptyArraysAreMadeOnlyWhenAsked) {
