@@ -60,7 +60,8 @@ const FieldType& ScalarType() {
     return type;
 }
 
-// Shared steps of the scalar kinds; `Derived` supplies KIND, Convert and ToJson.
+// Shared steps of the scalar kinds; `Derived` supplies KIND, TakeExact (the value when
+// its kind is exactly the field's) and ToJson.
 template <class T, class Derived>
 struct ScalarSteps {
     static constexpr bool IS_FIELD = true;
@@ -104,11 +105,6 @@ struct ScalarSteps {
         ParseField(field, value, false);
     }
 };
-
-template <class T>
-struct IsRecordPointer : std::false_type {};
-template <class R>
-struct IsRecordPointer<std::shared_ptr<R>> : std::is_base_of<Requests::ServerObjectBase, R> {};
 
 }  // namespace FieldCodecDetail
 
