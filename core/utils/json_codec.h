@@ -38,8 +38,6 @@ struct JsonDecodeResult {
 class JsonCodec {
 public:
     static constexpr std::size_t MAX_DEPTH = 512;
-    // Initial capacity of the writer's output.
-    static constexpr std::size_t BUILDER_CAPACITY = 2000;
 
     // Parses the first JSON value of the text; text after it is ignored.
     static JsonDecodeResult Decode(std::string_view text, const JsonReadRules& rules);

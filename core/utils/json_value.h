@@ -29,11 +29,11 @@ public:
 
     JsonTable() = default;
     JsonTable(std::initializer_list<Member> members);
-    JsonTable(const JsonTable& other);
+    JsonTable(const JsonTable& other) = default;
     JsonTable(JsonTable&& other) noexcept = default;
-    JsonTable& operator=(const JsonTable& other);
+    JsonTable& operator=(const JsonTable& other) = default;
     JsonTable& operator=(JsonTable&& other) noexcept = default;
-    ~JsonTable();
+    ~JsonTable() = default;
 
     // Inserts or replaces; a replaced member keeps its original position.
     JsonValue& Set(std::string key, JsonValue value);
@@ -60,13 +60,14 @@ private:
     static constexpr std::size_t INDEX_THRESHOLD = 16;
     std::ptrdiff_t IndexOf(std::string_view key) const;
     void RebuildIndex();
+    void IndexInsert(std::size_t item);
+    static std::size_t HashOf(std::string_view s) noexcept { return std::hash<std::string_view>{}(s); }
 
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
     std::vector<Member> m_items;
-    std::unique_ptr<std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>> m_index;
+    // Open-addressing index over m_items for larger tables: each slot holds an
+    // item position + 1 (0 = empty); the slot count is a power of two and at
+    // least twice the item count. Empty while the table is small.
+    std::vector<uint32_t> m_slots;
 };
 
 using JsonList = std::vector<JsonValue>;
@@ -153,33 +154,32 @@ private:
 inline JsonTable::JsonTable(std::initializer_list<Member> members) {
     for (const auto& m : members) Set(m.first, m.second);
 }
-inline JsonTable::JsonTable(const JsonTable& other) : m_items(other.m_items) {
-    if (other.m_index) RebuildIndex();
-}
-inline JsonTable& JsonTable::operator=(const JsonTable& other) {
-    if (this != &other) {
-        m_items = other.m_items;
-        m_index.reset();
-        if (m_items.size() > INDEX_THRESHOLD) RebuildIndex();
-    }
-    return *this;
-}
-inline JsonTable::~JsonTable() = default;
-
 inline std::ptrdiff_t JsonTable::IndexOf(std::string_view key) const {
-    if (m_index) {
-        auto it = m_index->find(key);
-        return it == m_index->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    if (!m_slots.empty()) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = HashOf(key) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_slots[i];
+            if (slot == 0) return -1;
+            if (m_items[slot - 1].first == key) return static_cast<std::ptrdiff_t>(slot - 1);
+        }
     }
     for (std::size_t i = 0; i < m_items.size(); ++i)
         if (m_items[i].first == key) return static_cast<std::ptrdiff_t>(i);
     return -1;
 }
 
+inline void JsonTable::IndexInsert(std::size_t item) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = HashOf(m_items[item].first) & mask;
+    while (m_slots[i] != 0) i = (i + 1) & mask;
+    m_slots[i] = static_cast<uint32_t>(item + 1);
+}
+
 inline void JsonTable::RebuildIndex() {
-    m_index = std::make_unique<std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>>();
-    m_index->reserve(m_items.size() * 2);
-    for (std::size_t i = 0; i < m_items.size(); ++i) (*m_index)[m_items[i].first] = i;
+    std::size_t n = 64;
+    while (n < m_items.size() * 2) n *= 2;
+    m_slots.assign(n, 0);
+    for (std::size_t i = 0; i < m_items.size(); ++i) IndexInsert(i);
 }
 
 inline JsonValue& JsonTable::Set(std::string key, JsonValue value) {
@@ -189,10 +189,9 @@ inline JsonValue& JsonTable::Set(std::string key, JsonValue value) {
         return m_items[static_cast<std::size_t>(idx)].second;
     }
     m_items.emplace_back(std::move(key), std::move(value));
-    if (m_index) {
-        m_index->emplace(m_items.back().first, m_items.size() - 1);
-    } else if (m_items.size() > INDEX_THRESHOLD) {
-        RebuildIndex();
+    if (m_items.size() > INDEX_THRESHOLD) {
+        if (m_slots.size() < m_items.size() * 2) RebuildIndex();
+        else IndexInsert(m_items.size() - 1);
     }
     return m_items.back().second;
 }
@@ -209,12 +208,13 @@ inline bool JsonTable::Erase(std::string_view key) {
     auto idx = IndexOf(key);
     if (idx < 0) return false;
     m_items.erase(m_items.begin() + idx);
-    if (m_index) RebuildIndex();
+    if (m_items.size() > INDEX_THRESHOLD) RebuildIndex();
+    else m_slots.clear();
     return true;
 }
 inline void JsonTable::Clear() {
     m_items.clear();
-    m_index.reset();
+    m_slots.clear();
 }
 inline JsonValue& JsonTable::operator[](std::string_view key) {
     if (auto* v = Find(key)) return *v;

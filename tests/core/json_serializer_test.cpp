@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -299,4 +302,62 @@ TEST(JsonSerializerWrite, UnsupportedValueAnswersNone) {
 
 TEST(JsonSerializerWrite, DoubleKindWritesLikeAnyNumber) {
     EXPECT_EQ(Encode(JsonValue(JsonList{1.5, 1e20, int64_t{-5}})), "[1.5, 1E+20, -5]");
+}
+
+namespace {
+
+// Independent reference of the number form, from printf's exact rounding.
+std::string ReferenceNumber(double d) {
+    if (d == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", d);
+    std::string s(buf), digits;
+    const bool negative = s[0] == '-';
+    const auto ePos = s.find('e');
+    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i)
+        if (s[i] != '.') digits += s[i];
+    const int exponent = std::stoi(s.substr(ePos + 1));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = negative ? "-" : "";
+    if (exponent > -5 && exponent < 15) {
+        if (exponent >= 0) {
+            std::string whole = digits.substr(0, std::min<std::size_t>(digits.size(), exponent + 1));
+            whole.resize(static_cast<std::size_t>(exponent) + 1, '0');
+            out += whole;
+            if (digits.size() > static_cast<std::size_t>(exponent) + 1) out += "." + digits.substr(exponent + 1);
+        } else {
+            out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        char e[16];
+        std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        out += e;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(JsonSerializerNumbers, WriterMatchesReferenceOnRandomValues) {
+    std::mt19937_64 rng(20261227);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        double d;
+        switch (i % 4) {
+            case 0: d = std::bit_cast<double>(rng()); break;                                  // any bit pattern
+            case 1: d = static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng()))); break;
+            case 2: d = static_cast<double>(static_cast<float>(static_cast<int64_t>(rng() % 2000000) - 1000000) / 1000.0f); break;
+            default: d = std::ldexp(static_cast<double>(rng() % 100000000), static_cast<int>(rng() % 120) - 80); break;
+        }
+        if (!std::isfinite(d)) continue;
+        std::string ours;
+        SVCore::Utils::JsonCodec::AppendNumber(d, ours);
+        if (ours != ReferenceNumber(d)) {
+            ++mismatches;
+            ADD_FAILURE() << std::hexfloat << d << ": " << ours << " vs " << ReferenceNumber(d);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
