@@ -38,7 +38,7 @@ namespace TestSupport {
 // One request as the back end received it, with what it answered.
 struct BackendRequest {
     enum class Signature {
-        None,     // no "request_data_hash" was checked (player creation, scripted answer before auth)
+        None,     // not checked: player creation (POST users) is unsigned
         Valid,    // the hash matches the player's creation key over the received text
         Invalid,  // missing or wrong hash, unknown player, or a "uri" that is not this address
     };
