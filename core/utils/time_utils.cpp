@@ -70,6 +70,9 @@ int64_t TimeUtils::GetTimeMills(int y, int m, int d) {
 }
 
 DateTime TimeUtils::GetDateTimeFromEpochTime(int64_t eventTime) {
+    // Years 1 to 9999, as the calendar type holds them (and far from overflow).
+    constexpr int64_t MIN_MS = -62135596800000LL, MAX_MS = 253402300799999LL;
+    if (eventTime < MIN_MS || eventTime > MAX_MS) throw std::out_of_range("TimeUtils: time outside years 1..9999");
     return DateTime(DateTime::TimePoint(DateTime::Ticks(eventTime * TICKS_PER_MS)));
 }
 

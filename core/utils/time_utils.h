@@ -63,6 +63,8 @@ public:
     // moment is not after the epoch. Throws std::out_of_range for a date that
     // does not exist.
     static int64_t GetTimeMills(int year, int month, int day);
+    // Throws std::out_of_range outside the years 1..9999 (also for the
+    // helpers below that take an event time).
     static DateTime GetDateTimeFromEpochTime(int64_t eventTime);
     // "27 December 2026": day without leading zero, the month's full name in
     // the current language, the year.

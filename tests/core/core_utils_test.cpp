@@ -77,6 +77,9 @@ TEST_F(TimeUtilsTest, DateHelpers) {
     EXPECT_EQ(t.Millisecond(), 250);
     EXPECT_EQ(t.GetDayOfWeek(), DayOfWeek::Sunday);
     EXPECT_EQ(TimeUtils::GetDateTimeFromEpochTime(-1).Year(), 1969);
+    EXPECT_EQ(TimeUtils::GetDateTimeFromEpochTime(253402300799999).Year(), 9999);
+    EXPECT_THROW(TimeUtils::GetDateTimeFromEpochTime(INT64_MAX), std::out_of_range);
+    EXPECT_THROW(TimeUtils::GetDateStringFromEpochTime(INT64_MIN), std::out_of_range);
 
     EXPECT_EQ(TimeUtils::GetDateStringFromEpochTime(SUNDAY_MS), "27 December 2026");
     EXPECT_EQ(TimeUtils::GetDateStringFromEpochTime(0), "1 January 1970");

@@ -216,6 +216,29 @@ TEST(JsonSerializerStructure, LenientCommasAndDuplicates) {
     EXPECT_EQ(d.AsTable().Find("k")->AsString(), "later");
 }
 
+TEST(JsonSerializerStructure, LargeTablesKeepOrderAndReplaceDuplicates) {
+    // Past the table's index threshold: order, replacement, lookup, erase and copies.
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k7\":\"seven\", \"k99\":true}";
+    auto v = JsonSerializer::JsonDecode(text);
+    ASSERT_TRUE(v.IsTable());
+    JsonTable& t = v.AsTable();
+    ASSERT_EQ(t.Size(), 100u);
+    EXPECT_EQ((t.begin() + 7)->first, "k7");
+    EXPECT_EQ(t.Find("k7")->AsString(), "seven");
+    EXPECT_TRUE(t.Find("k99")->AsBool());
+    EXPECT_EQ(t.Find("k50")->AsInt(), 50);
+    EXPECT_EQ(t.Find("k100"), nullptr);
+    JsonTable copy = t;
+    EXPECT_TRUE(t.Erase("k0"));
+    EXPECT_EQ(t.Find("k1")->AsInt(), 1);
+    EXPECT_EQ(t.Find("k0"), nullptr);
+    EXPECT_EQ(copy.Find("k0")->AsInt(), 0);
+    EXPECT_EQ(copy.Find("k98")->AsInt(), 98);
+    EXPECT_EQ(JsonSerializer::JsonDecode(*JsonSerializer::JsonEncode(JsonValue(copy))), JsonValue(copy));
+}
+
 TEST(JsonSerializerStructure, KeywordsBlanksAndTrailingText) {
     auto v = JsonSerializer::JsonDecode(" \t\r\n[true,false,null, \"s\" ] trailing garbage {");
     ASSERT_TRUE(v.IsList());
@@ -238,6 +261,7 @@ TEST(JsonSerializerStructure, MalformedInputFailsWithNone) {
 TEST(JsonSerializerStructure, NestingDepthIsCapped) {
     auto ok = JsonSerializer::TryJsonDecode(Nested(512));
     EXPECT_TRUE(ok.success);
+    EXPECT_EQ(JsonSerializer::JsonEncode(ok.value), Nested(512));  // what reads also writes
     auto deep = JsonSerializer::TryJsonDecode(Nested(513));
     EXPECT_FALSE(deep.success);
     EXPECT_TRUE(deep.value.IsNone());
