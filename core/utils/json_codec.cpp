@@ -57,6 +57,8 @@ constexpr CharTables CHARS{};
 inline bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Eight bytes at a time: non-zero when some byte of `v` is zero / below `n`.
+// Byte positions are read from the low end of a word loaded from memory.
+static_assert(std::endian::native == std::endian::little, "word scans assume little-endian byte order");
 constexpr uint64_t ONES = 0x0101010101010101ULL;
 constexpr uint64_t HIGHS = 0x8080808080808080ULL;
 inline uint64_t HasZeroByte(uint64_t v) { return (v - ONES) & ~v & HIGHS; }
