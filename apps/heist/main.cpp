@@ -1,0 +1,167 @@
+// heist: starts the engine on the packaged boot scene, runs frames for a few
+// seconds of wall-clock time, then pauses and quits the application cleanly
+// and prints a short report of what ran.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/bootstrap.h"
+#include "core/core_component_types.h"
+#include "core/facade/kestrun.h"
+#include "core/stats/use_stats_manager.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/runtime.h"
+#include "engine/scene_manager.h"
+#include "engine/time.h"
+#include "platform/data_root.h"
+#include "platform/reachability.h"
+#include "platform/key_value_store.h"
+
+namespace {
+
+constexpr const char* BOOT_SCENE = "Boot";
+constexpr double DEFAULT_SECONDS = 3.0;
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+
+struct Options {
+    std::optional<std::string> dataDir;
+    double seconds = DEFAULT_SECONDS;
+    bool offline = false;
+    std::optional<std::string> server;
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: heist [options]\n"
+                 "  --data-dir DIR   where save data and caches live (default: $HEIST_DATA_DIR,\n"
+                 "                   else the user's data directory)\n"
+                 "  --seconds N      how long to run before pausing and quitting (default %.0f)\n"
+                 "  --offline        run as if the device had no network\n"
+                 "  --server URL     the back end's address (scheme://host[:port])\n"
+                 "  --help           this text\n",
+                 DEFAULT_SECONDS);
+}
+
+// Answers the options, or nullopt after printing why they are wrong.
+std::optional<Options> ParseOptions(int argc, char** argv, bool& helpOnly) {
+    Options o;
+    helpOnly = false;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "heist: %s needs a value\n", name);
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            helpOnly = true;
+            return o;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--data-dir") {
+            auto v = value("--data-dir");
+            if (!v || v->empty()) {
+                if (v) std::fprintf(stderr, "heist: --data-dir needs a directory\n");
+                return std::nullopt;
+            }
+            o.dataDir = *v;
+        } else if (a == "--seconds") {
+            auto v = value("--seconds");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            double s = std::strtod(v->c_str(), &end);
+            if (end == v->c_str() || *end != '\0' || !(s >= 0.0) || s > 86400.0) {
+                std::fprintf(stderr, "heist: --seconds wants a number of seconds from 0 to 86400, not '%s'\n",
+                             v->c_str());
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--server") {
+            auto v = value("--server");
+            if (!v) return std::nullopt;
+            if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) {
+                std::fprintf(stderr, "heist: --server wants an http:// or https:// address, not '%s'\n", v->c_str());
+                return std::nullopt;
+            }
+            o.server = *v;
+        } else {
+            std::fprintf(stderr, "heist: unknown option '%s' (try --help)\n", a.c_str());
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool helpOnly = false;
+    auto options = ParseOptions(argc, argv, helpOnly);
+    if (!options) return 2;
+    if (helpOnly) {
+        PrintUsage(stdout);
+        return 0;
+    }
+
+    try {
+        if (options->dataDir) Platform::DataRoot::SetRoot(*options->dataDir);
+        Platform::Reachability::Set(options->offline ? Platform::NetworkReachability::NotReachable
+                                                     : Platform::NetworkReachability::ReachableViaWifi);
+
+        SVCore::RegisterCoreComponentTypes();
+        auto& runtime = Engine::Runtime::Instance();
+        Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
+
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto last = start;
+        int64_t frames = 0;
+        for (;;) {
+            const auto now = Clock::now();
+            const double elapsed = std::chrono::duration<double>(now - start).count();
+            if (elapsed >= options->seconds && frames > 0) break;
+            const float dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
+            last = now;
+            runtime.Tick(frames == 0 ? static_cast<float>(FRAME_SECONDS) : dt);
+            ++frames;
+            const auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(FRAME_SECONDS));
+            std::this_thread::sleep_until(frameEnd);
+        }
+
+        runtime.Pause(true);
+        runtime.Quit();
+
+        std::printf("heist: ran %lld frames over %.2f s (%s)\n", static_cast<long long>(frames),
+                    Engine::Time::UnscaledTime(), options->offline ? "offline" : "online");
+        std::printf("data directory: %s\n", Platform::DataRoot::Root().c_str());
+        if (auto* boot = SVCore::Bootstrap::Instance()) {
+            std::printf("modules started:");
+            for (const auto& m : boot->StartedModules()) std::printf(" %s", m.c_str());
+            std::printf("\n");
+            if (auto* stats = boot->GetUseStatsManager())
+                std::printf("boots: %d, sessions: %d, plays: %d\n", stats->GetNumberOfBoots(),
+                            stats->GetNumberOfSessions(), stats->GetTotalNumberOfPlays());
+        } else {
+            std::printf("modules started: none (no bootstrap in the boot scene)\n");
+        }
+        Engine::Runtime::Reset();
+        SVCore::Kestrun::ResetInstance();
+        Platform::KeyValueStore::ResetDefault();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "heist: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,170 @@
+#include "core/bootstrap.h"
+
+#include <exception>
+
+#include "core/device/app_delegate_blarevox.h"
+#include "core/device/device_settings_manager.h"
+#include "core/events/core_events.h"
+#include "core/facade/kestrun.h"
+#include "core/save_data/save_data_interface.h"
+#include "core/save_data/save_data_manager.h"
+#include "core/stats/use_stats_manager.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/runtime.h"
+#include "engine/transform.h"
+#include "platform/key_value_store.h"
+#include "platform/native_plugins.h"
+
+namespace SVCore {
+
+Engine::Ref<Bootstrap> Bootstrap::s_instance;
+
+Bootstrap::Bootstrap() = default;
+Bootstrap::~Bootstrap() = default;
+
+void Bootstrap::SetSceneExecutionOrder(std::vector<Engine::GameObject*> order) {
+    m_sceneExecutionOrder.clear();
+    for (auto* go : order) m_sceneExecutionOrder.emplace_back(go);
+}
+
+void Bootstrap::ResetStatics() { s_instance.Reset(); }
+
+void Bootstrap::RegisterComponentType() {
+    Engine::ComponentRegistry::Register<Bootstrap>(
+        Engine::TypeName<Bootstrap>(),
+        [](Bootstrap& b, const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
+            if (fields.contains("saveDataInterface"))
+                b.m_saveDataInterface = ctx.ResolveComponent<Interface::SaveDataInterface>(fields["saveDataInterface"]);
+            if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
+                std::vector<Engine::GameObject*> order;
+                for (const auto& entry : fields["sceneExecutionOrder"]) order.push_back(ctx.ResolveObject(entry));
+                b.SetSceneExecutionOrder(std::move(order));
+            }
+        });
+}
+
+// ---- single instance and start-up ----
+
+void Bootstrap::Awake() {
+    if (s_instance && s_instance.Get() != this) {
+        // A later copy (the boot scene loaded again): its object goes at the end of the frame.
+        Engine::Destroy(GetGameObject());
+        return;
+    }
+    s_instance = Engine::Ref<Bootstrap>(this);
+    Engine::DontDestroyOnLoad(GetGameObject());
+    RunStartupSequence();
+}
+
+void Bootstrap::OnDestroy() {
+    if (s_instance.Get() != this) return;
+    AppDelegateBlarevox::ReceivedMemoryWarning.Unsubscribe(this, &Bootstrap::HandleRecievedMemoryWarning);
+    s_instance.Reset();
+}
+
+void Bootstrap::RunStartupSequence() {
+    if (m_ranStartup) return;
+    m_ranStartup = true;
+    InitDebugger();
+    InitCore();
+    InitSceneExecutionOrder();
+}
+
+void Bootstrap::InitDebugger() {
+    // The framework's debug hooks are empty; nothing to initialise yet.
+}
+
+void Bootstrap::InitCore() {
+    InitSaveData();
+    InitAppDelegateBlarevox();
+    InitDeviceSettingsManager();
+    Kestrun::InitialiseCoreKestrun(m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager);
+    m_startedModules.push_back("CoreAccess");
+}
+
+void Bootstrap::InitSaveData() {
+    m_saveDataManager = std::make_unique<SaveData::SaveDataManager>();
+    m_saveDataManager->Initialise(m_saveDataInterface);
+    m_startedModules.push_back("SaveDataManager");
+    m_useStatsManager = std::make_unique<Stats::UseStatsManager>();
+    m_useStatsManager->Initialise(*m_saveDataManager);
+    m_startedModules.push_back("UseStatsManager");
+}
+
+Engine::GameObject* Bootstrap::CreatePersistentObject(const std::string& name, bool underBootstrapParent) {
+    Engine::Transform* parent = nullptr;
+    if (underBootstrapParent) parent = GetTransform()->Parent();
+    Engine::GameObject* go = Engine::GameObject::Create(name, parent);
+    // Only a root object can be kept across scene loads; a child rides along
+    // with its persistent root.
+    if (parent == nullptr) Engine::DontDestroyOnLoad(go);
+    return go;
+}
+
+void Bootstrap::InitAppDelegateBlarevox() {
+    Engine::GameObject* go = CreatePersistentObject(AppDelegateBlarevox::OBJECT_NAME, false);
+    auto* receiver = go->AddComponent<AppDelegateBlarevox>();
+    m_appDelegateBlarevox = Engine::Ref<AppDelegateBlarevox>(receiver);
+    receiver->SetReadyForMessages();
+    AppDelegateBlarevox::ReceivedMemoryWarning.Subscribe(this, &Bootstrap::HandleRecievedMemoryWarning);
+    m_startedModules.push_back("AppDelegateBlarevox");
+}
+
+void Bootstrap::InitDeviceSettingsManager() {
+    Engine::GameObject* go = CreatePersistentObject(DeviceSettingsManager::OBJECT_NAME, true);
+    m_deviceSettingsManager = Engine::Ref<DeviceSettingsManager>(go->AddComponent<DeviceSettingsManager>());
+    m_startedModules.push_back("DeviceSettingsManager");
+}
+
+void Bootstrap::InitSceneExecutionOrder() {
+    for (auto& entry : m_sceneExecutionOrder)
+        if (Engine::GameObject* go = entry.Get()) go->SetActive(true);
+}
+
+// ---- start actions ----
+
+void Bootstrap::Start() {
+    if (s_instance.Get() != this) return;
+    AskAndroidPermissions();
+}
+
+void Bootstrap::AskAndroidPermissions() {
+    auto& store = Platform::KeyValueStore::Default();
+    if (store.GetInt(PERMISSIONS_ASKED_KEY, 0) != 0) return;
+    if (auto* dsm = m_deviceSettingsManager.Get())
+        if (dsm->Settings().HasStoragePermission()) return;
+    store.SetInt(PERMISSIONS_ASKED_KEY, 1);
+    if (!Platform::DevicePermissions::HasPermission(STORAGE_PERMISSION))
+        Platform::DevicePermissions::RequestPermission(STORAGE_PERMISSION);
+}
+
+void Bootstrap::HandleRecievedMemoryWarning() { Engine::Resources::UnloadUnusedAssets(); }
+
+// ---- pause, resume and quit ----
+
+void Bootstrap::WriteSaveData() {
+    if (!m_saveDataManager) return;
+    m_saveDataManager->SaveToDisk();
+    if (!Platform::KeyValueStore::Default().Flush())
+        Engine::Log::Warning("Save data could not be flushed to storage; it stays pending for the next flush");
+}
+
+void Bootstrap::OnApplicationPause(bool paused) {
+    if (s_instance.Get() != this) return;
+    Events::CoreEvents::SendHighPriorityOnApplicationPauseEvent(paused);
+    if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
+    if (paused) WriteSaveData();
+    Events::CoreEvents::SendLowPriorityOnApplicationPauseEvent(paused);
+}
+
+void Bootstrap::OnApplicationQuit() {
+    if (s_instance.Get() != this) return;
+    Events::CoreEvents::SendHighPriorityOnApplicationQuitEvent();
+    WriteSaveData();
+    Events::CoreEvents::SendLowPriorityOnApplicationQuitEvent();
+}
+
+}  // namespace SVCore

@@ -1,0 +1,91 @@
+#pragma once
+// Bootstrap: the component on the boot scene that brings the service layer up
+// in a fixed order before any game object runs, registers every module with
+// the facade, and then activates the game's scene objects in their configured
+// order. It keeps a single instance across scene loads and fans the
+// application's pause, resume and quit out to the modules in a fixed order.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/ref.h"
+
+namespace SVCore {
+
+namespace SaveData {
+class SaveDataManager;
+}
+namespace Interface {
+class SaveDataInterface;
+}
+namespace Stats {
+class UseStatsManager;
+}
+class AppDelegateBlarevox;
+class DeviceSettingsManager;
+
+class Bootstrap : public Engine::Component {
+public:
+    Bootstrap();
+    ~Bootstrap() override;
+
+    // Configuration, set from the boot scene.
+    void SetSaveDataInterface(Interface::SaveDataInterface* saveDataInterface) { m_saveDataInterface = saveDataInterface; }
+    void SetSceneExecutionOrder(std::vector<Engine::GameObject*> order);
+
+    // The live instance, or nullptr.
+    static Bootstrap* Instance() { return s_instance.Get(); }
+    // Names of the modules built by the start-up sequence, in build order.
+    const std::vector<std::string>& StartedModules() const { return m_startedModules; }
+
+    SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.get(); }
+    Stats::UseStatsManager* GetUseStatsManager() const { return m_useStatsManager.get(); }
+
+    // Key in the plain key-value store recording that storage permission was asked.
+    static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
+    static constexpr const char* STORAGE_PERMISSION = "android.permission.WRITE_EXTERNAL_STORAGE";
+
+    // Registers the component with the engine's component registry (for scenes).
+    static void RegisterComponentType();
+    // Drops class-wide state (tests).
+    static void ResetStatics();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    void RunStartupSequence();
+    void InitDebugger();
+    void InitCore();
+    void InitSaveData();
+    void InitAppDelegateBlarevox();
+    void InitDeviceSettingsManager();
+    void InitSceneExecutionOrder();
+    void AskAndroidPermissions();
+    void HandleRecievedMemoryWarning();
+    void WriteSaveData();
+    Engine::GameObject* CreatePersistentObject(const std::string& name, bool underBootstrapParent);
+
+    // Configuration.
+    Interface::SaveDataInterface* m_saveDataInterface = nullptr;
+    std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
+
+    // Modules, kept for the whole run.
+    std::unique_ptr<SaveData::SaveDataManager> m_saveDataManager;
+    std::unique_ptr<Stats::UseStatsManager> m_useStatsManager;
+    Engine::Ref<AppDelegateBlarevox> m_appDelegateBlarevox;
+    Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
+
+    std::vector<std::string> m_startedModules;
+    bool m_ranStartup = false;
+
+    static Engine::Ref<Bootstrap> s_instance;
+};
+
+}  // namespace SVCore

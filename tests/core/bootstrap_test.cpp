@@ -1,0 +1,233 @@
+// Start-up sequence: single instance, module build order, scene execution
+// order, the storage-permission ask, and the pause, resume and quit fan-outs,
+// through the boot scene on a real key-value store.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/bootstrap.h"
+#include "core/core_component_types.h"
+#include "core/device/app_delegate_blarevox.h"
+#include "core/device/device_settings_manager.h"
+#include "core/events/core_events.h"
+#include "core/facade/kestrun.h"
+#include "core/save_data/bucket_use_stats.h"
+#include "core/save_data/save_data_manager.h"
+#include "core/stats/use_stats_manager.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+#include "engine/resources.h"
+#include "engine/runtime.h"
+#include "engine/scene_manager.h"
+#include "platform/file_system.h"
+#include "platform/key_value_store.h"
+#include "platform/native_plugins.h"
+#include "tests/support/service_fixture.h"
+
+namespace {
+
+using SVCore::Bootstrap;
+using SVCore::Kestrun;
+
+// Records, when it wakes, its object's name and whether the service layer was up.
+std::vector<std::string> g_awakeOrder;
+bool g_coreWasUp = true;
+
+class OrderProbe : public Engine::Component {
+protected:
+    void Awake() override {
+        g_awakeOrder.push_back(Name());
+        if (Kestrun::Core() == nullptr || Bootstrap::Instance() == nullptr) g_coreWasUp = false;
+    }
+};
+
+nlohmann::json BootScene(const std::vector<std::string>& gameObjects = {}) {
+    nlohmann::json objects = nlohmann::json::array();
+    nlohmann::json order = nlohmann::json::array();
+    int id = 100;
+    for (const auto& name : gameObjects) {
+        objects.push_back({{"id", id}, {"name", name}, {"active", false}, {"components", {{{"type", "OrderProbe"}}}}});
+        order.push_back({{"ref", id}});
+        ++id;
+    }
+    // Listed in reverse of the scene order, so that the list, not the scene, decides.
+    std::reverse(order.begin(), order.end());
+    objects.push_back({{"id", 1},
+                       {"name", "Boot"},
+                       {"components",
+                        {{{"type", "ProjectSaveDataInterface"}, {"id", 11}},
+                         {{"type", "SVCore.Bootstrap"},
+                          {"id", 10},
+                          {"fields", {{"saveDataInterface", {{"ref", 11}}}, {"sceneExecutionOrder", order}}}}}}});
+    return {{"objects", objects}};
+}
+
+class BootstrapTest : public TestSupport::ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        SVCore::RegisterCoreComponentTypes();
+        Engine::ComponentRegistry::Register<OrderProbe>("OrderProbe");
+        g_awakeOrder.clear();
+        g_coreWasUp = true;
+    }
+
+    void Boot(const std::vector<std::string>& gameObjects = {}) {
+        Engine::SceneManager::LoadSceneFromJson("Boot", BootScene(gameObjects));
+    }
+
+    static int CountObjectsNamed(const std::string& name) {
+        int n = 0;
+        for (auto* c : Engine::FindObjectsOfType<Engine::Component>(true))
+            if (c->Name() == name && c->GetGameObject()->GetComponents<Engine::Component>().front() == c) ++n;
+        return n;
+    }
+};
+
+TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
+    Engine::SceneManager::LoadSceneNow("Boot");
+    Bootstrap* boot = Bootstrap::Instance();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->StartedModules(),
+              (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
+                                        "DeviceSettingsManager", "CoreAccess"}));
+    ASSERT_NE(Kestrun::Core(), nullptr);
+    EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), boot->GetSaveDataManager());
+    EXPECT_EQ(Kestrun::Core()->GetUseStats(), boot->GetUseStatsManager());
+    EXPECT_NE(Kestrun::Core()->GetDeviceSettingsManager(), nullptr);
+    // Core buckets and the game's two.
+    EXPECT_EQ(boot->GetSaveDataManager()->GetBuckets().size(), 17u);
+    EXPECT_EQ(Platform::Broadcast::StartCount(), 1);
+    EXPECT_NE(Engine::GameObject::Find("AppDelegateBlarevox"), nullptr);
+}
+
+TEST_F(BootstrapTest, FacadeIsEmptyBeforeStartUp) {
+    EXPECT_EQ(Kestrun::Core(), nullptr);
+    EXPECT_EQ(Kestrun::Analytics(), nullptr);
+}
+
+TEST_F(BootstrapTest, SecondBootstrapIsGoneByTheEndOfTheFrameAndBuildsNothing) {
+    Boot();
+    Bootstrap* first = Bootstrap::Instance();
+    auto* firstSave = first->GetSaveDataManager();
+    Engine::SceneManager::LoadSceneFromJson("Boot", BootScene(), Engine::LoadSceneMode::Additive);
+    driver.Step();
+    EXPECT_EQ(Bootstrap::Instance(), first);
+    EXPECT_EQ(Engine::FindObjectsOfType<Bootstrap>(true).size(), 1u);
+    EXPECT_EQ(Engine::FindObjectsOfType<SVCore::DeviceSettingsManager>(true).size(), 1u);
+    EXPECT_EQ(Engine::FindObjectsOfType<SVCore::AppDelegateBlarevox>(true).size(), 1u);
+    EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), firstSave);
+    EXPECT_EQ(Platform::Broadcast::StartCount(), 1);
+}
+
+TEST_F(BootstrapTest, BootstrapAndModulesSurviveASceneLoad) {
+    Boot();
+    Engine::SceneManager::LoadSceneFromJson("Other", {{"objects", nlohmann::json::array()}});
+    driver.Step();
+    EXPECT_NE(Bootstrap::Instance(), nullptr);
+    EXPECT_NE(Kestrun::Core()->GetDeviceSettingsManager(), nullptr);
+    EXPECT_NE(Engine::GameObject::Find("AppDelegateBlarevox"), nullptr);
+}
+
+TEST_F(BootstrapTest, GameObjectsWakeInListOrderAfterEveryModuleExists) {
+    Boot({"GameManager", "LevelManager", "UIManager"});
+    EXPECT_EQ(g_awakeOrder, (std::vector<std::string>{"UIManager", "LevelManager", "GameManager"}));
+    EXPECT_TRUE(g_coreWasUp);
+}
+
+TEST_F(BootstrapTest, StoragePermissionIsAskedOncePerInstall) {
+    Boot();
+    driver.Step();  // Start runs before the first frame
+    EXPECT_EQ(Platform::KeyValueStore::Default().GetInt(Bootstrap::PERMISSIONS_ASKED_KEY), 1);
+    EXPECT_EQ(Platform::DevicePermissions::Requests(),
+              (std::vector<std::string>{"android.permission.WRITE_EXTERNAL_STORAGE"}));
+    Platform::KeyValueStore::Default().Flush();
+
+    Restart();
+    Platform::DevicePermissions::Reset();  // refused last time: still not granted
+    Boot();
+    driver.Step();
+    EXPECT_TRUE(Platform::DevicePermissions::Requests().empty());
+}
+
+TEST_F(BootstrapTest, GrantedStoragePermissionStoresAndAsksNothing) {
+    Platform::DevicePermissions::SetGranted(Platform::DevicePermissions::WRITE_EXTERNAL_STORAGE, true);
+    Boot();
+    driver.Step();
+    EXPECT_FALSE(Platform::KeyValueStore::Default().HasKey(Bootstrap::PERMISSIONS_ASKED_KEY));
+    EXPECT_TRUE(Platform::DevicePermissions::Requests().empty());
+}
+
+TEST_F(BootstrapTest, ValuesSetAndSavedOnPausePersistAcrossARestart) {
+    Boot();
+    Kestrun::Core()->SetInt("completed_stage_count", 4);
+    Kestrun::Core()->SetString("vendor_id", "abc");
+    Engine::Runtime::Instance().Pause(true);
+
+    Restart();
+    Boot();
+    EXPECT_EQ(Kestrun::Core()->GetInt("completed_stage_count", 0), 4);
+    EXPECT_EQ(Kestrun::Core()->GetString("vendor_id", std::nullopt), "abc");
+    EXPECT_EQ(Kestrun::Core()->GetUseStats()->GetNumberOfBoots(), 2);
+}
+
+TEST_F(BootstrapTest, ResumeWritesNothingAndQuitWrites) {
+    Boot();
+    Engine::Runtime::Instance().Pause(true);
+    const std::string afterPause = Platform::KeyValueStore::Default().GetString(SVCore::SaveData::BucketUseStats::BUCKET_KEY);
+    ASSERT_FALSE(afterPause.empty());
+
+    Engine::Runtime::Instance().Pause(false);  // a resume counts a session in memory only
+    Restart();
+    EXPECT_EQ(Platform::KeyValueStore::Default().GetString(SVCore::SaveData::BucketUseStats::BUCKET_KEY), afterPause);
+
+    Boot();
+    Engine::Runtime::Instance().Pause(false);
+    Engine::Runtime::Instance().Quit();
+    Restart();
+    Boot();
+    EXPECT_EQ(Kestrun::Core()->GetUseStats()->GetNumberOfSessions(), 1);
+}
+
+TEST_F(BootstrapTest, PauseEventsFrameTheModulesInOrder) {
+    Boot();
+    std::vector<std::string> seen;
+    SVCore::Events::CoreEvents::highPriorityOnApplicationPause.Subscribe([&](bool paused) {
+        seen.push_back(std::string("high ") + (paused ? "pause" : "resume"));
+        // Use statistics have not closed the session yet.
+        seen.push_back("finished stamp " + std::to_string(Kestrun::Core()->GetUseStats()->GetLastSessionFinishedTimeStamp() != 0));
+    });
+    SVCore::Events::CoreEvents::lowPriorityOnApplicationPause.Subscribe([&](bool paused) {
+        seen.push_back(std::string("low ") + (paused ? "pause" : "resume"));
+        seen.push_back("finished stamp " + std::to_string(Kestrun::Core()->GetUseStats()->GetLastSessionFinishedTimeStamp() != 0));
+    });
+    SVCore::Events::CoreEvents::highPriorityOnApplicationQuit.Subscribe([&] { seen.push_back("high quit"); });
+    SVCore::Events::CoreEvents::lowPriorityOnApplicationQuit.Subscribe([&] { seen.push_back("low quit"); });
+    Engine::Runtime::Instance().Pause(true);
+    Engine::Runtime::Instance().Quit();
+    EXPECT_EQ(seen, (std::vector<std::string>{"high pause", "finished stamp 0", "low pause", "finished stamp 1",
+                                              "high quit", "low quit"}));
+}
+
+TEST_F(BootstrapTest, MemoryWarningUnloadsUnusedResourcesAndKeepsModules) {
+    Boot();
+    ASSERT_TRUE(Platform::FileSystem::CreateDirectories(Dir().File("assets/Prefabs")));
+    ASSERT_TRUE(Platform::FileSystem::WriteFileAtomic(Dir().File("assets/Prefabs/Crate.json"),
+                                                      std::string_view(R"({"name":"Crate"})")));
+    Engine::Resources::SetRoot(Dir().File("assets"));
+    std::weak_ptr<const Engine::Prefab> cached = Engine::Resources::LoadPrefab("Prefabs/Crate");
+    auto held = Engine::Resources::LoadPrefab("Prefabs/Crate");  // something still uses this one
+    ASSERT_FALSE(cached.expired());
+    held.reset();
+    ASSERT_FALSE(cached.expired());  // only the cache holds it now
+
+    Platform::Broadcast::Post("_BroadcastUIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_TRUE(cached.expired());
+    EXPECT_NE(Kestrun::Core(), nullptr);
+    EXPECT_NE(Bootstrap::Instance(), nullptr);
+    Engine::Resources::SetRoot({});
+}
+
+}  // namespace

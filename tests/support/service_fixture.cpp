@@ -1,0 +1,64 @@
+#include "tests/support/service_fixture.h"
+
+#include "core/bootstrap.h"
+#include "core/device/app_delegate_blarevox.h"
+#include "core/events/core_events.h"
+#include "core/events/ui_events.h"
+#include "core/facade/kestrun.h"
+#include "core/save_data/save_data_hooks.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "platform/clock.h"
+#include "platform/data_root.h"
+#include "platform/device_info.h"
+#include "platform/key_value_store.h"
+#include "platform/native_plugins.h"
+#include "platform/reachability.h"
+
+namespace TestSupport {
+
+void ServiceTest::ResetServiceState() {
+    SVCore::Bootstrap::ResetStatics();
+    SVCore::Kestrun::ResetInstance();
+    SVCore::Events::CoreEvents::Reset();
+    SVCore::Events::UIEvents::Reset();
+    SVCore::AppDelegateBlarevox::ResetStatics();
+    SVCore::SaveData::SaveDataHooks::Reset();
+    Platform::DevicePermissions::Reset();
+    Platform::DeviceLocation::Reset();
+    Platform::Broadcast::Reset();
+    Platform::DeviceInfo::Reset();
+    Platform::Reachability::Reset();
+    Platform::Clock::Reset();
+}
+
+void ServiceTest::OpenStore() { Platform::KeyValueStore::SetDefault(Platform::KeyValueStore::Open(StorePath())); }
+
+void ServiceTest::SetUp() {
+    EngineTest::SetUp();
+    ResetServiceState();
+    Platform::DataRoot::SetRoot(m_dir.File("data"));
+    OpenStore();
+}
+
+void ServiceTest::TearDown() {
+    Engine::Runtime::Reset();
+    ResetServiceState();
+    Platform::KeyValueStore::ResetDefault();
+    Platform::DataRoot::Reset();
+    EngineTest::TearDown();
+}
+
+void ServiceTest::Restart() {
+    Engine::Runtime::Reset();
+    SVCore::Bootstrap::ResetStatics();
+    SVCore::Kestrun::ResetInstance();
+    SVCore::Events::CoreEvents::Reset();
+    SVCore::AppDelegateBlarevox::ResetStatics();
+    Platform::Broadcast::Reset();
+    Platform::KeyValueStore::ResetDefault();
+    OpenStore();
+    driver.Install();
+}
+
+}  // namespace TestSupport
