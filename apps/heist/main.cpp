@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/server_address.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
@@ -35,7 +36,7 @@ struct Options {
     std::optional<std::string> dataDir;
     double seconds = DEFAULT_SECONDS;
     bool offline = false;
-    std::optional<std::string> server;
+    std::optional<SVServer::ServerAddress> server;
 };
 
 void PrintUsage(std::FILE* out) {
@@ -90,11 +91,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& helpOnly) {
         } else if (a == "--server") {
             auto v = value("--server");
             if (!v) return std::nullopt;
-            if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) {
-                std::fprintf(stderr, "heist: --server wants an http:// or https:// address, not '%s'\n", v->c_str());
+            auto address = SVServer::ServerAddress::Parse(*v);
+            if (!address) {
+                std::fprintf(stderr, "heist: --server wants an address like https://host:port, not '%s'\n",
+                             v->c_str());
                 return std::nullopt;
             }
-            o.server = *v;
+            o.server = *address;
         } else {
             std::fprintf(stderr, "heist: unknown option '%s' (try --help)\n", a.c_str());
             return std::nullopt;
@@ -118,6 +121,8 @@ int main(int argc, char** argv) {
         if (options->dataDir) Platform::DataRoot::SetRoot(*options->dataDir);
         Platform::Reachability::Set(options->offline ? Platform::NetworkReachability::NotReachable
                                                      : Platform::NetworkReachability::ReachableViaWifi);
+
+        if (options->server) SVServer::ServerAddressSettings::SetAll(*options->server);
 
         SVCore::RegisterCoreComponentTypes();
         auto& runtime = Engine::Runtime::Instance();
@@ -146,6 +151,7 @@ int main(int argc, char** argv) {
         std::printf("heist: ran %lld frames over %.2f s (%s)\n", static_cast<long long>(frames),
                     Engine::Time::UnscaledTime(), options->offline ? "offline" : "online");
         std::printf("data directory: %s\n", Platform::DataRoot::Root().c_str());
+        std::printf("back end: %s\n", SVServer::ServerAddressSettings::Live().BaseUri().c_str());
         if (auto* boot = SVCore::Bootstrap::Instance()) {
             std::printf("modules started:");
             for (const auto& m : boot->StartedModules()) std::printf(" %s", m.c_str());
