@@ -1,0 +1,47 @@
+#pragma once
+// The pop-up shown when the back end demands a newer application version.
+// On creation it reports "forced_upgrade_popup" with the running version;
+// its upgrade button opens the store link of the current settings document.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/ui/pop_up_base.h"
+
+namespace SVServer::Server {
+class ServerDelegate;
+}
+
+namespace SVServer::UI {
+
+class PopupForceUpgrade : public SVUserInterface::PopUpBase {
+public:
+    static constexpr const char* ANALYTICS_EVENT = "forced_upgrade_popup";
+    static constexpr const char* ANALYTICS_VERSION_PARAM = "game_edition_version";
+
+    // Answers the store link of the current settings document at the moment
+    // of asking, or none (no document yet, or no links section).
+    using StoreLinkLookup = std::function<std::optional<std::string>()>;
+
+    // Bound to the upgrade button: opens the store link; nothing without one.
+    void OnUpgradePressed();
+
+    // Shows the delegate's force-upgrade template in the active scene; none
+    // when there is no delegate or template, or the copy has no such pop-up.
+    // The queue calls this once, when it pauses for the upgrade.
+    static PopupForceUpgrade* ShowForceUpgrade(const Server::ServerDelegate* serverInterface);
+
+    // Installed by the settings module; empty means no link is known.
+    static void SetStoreLinkLookup(StoreLinkLookup lookup);
+    // Forgets the installed lookup (tests).
+    static void ResetStatics();
+
+protected:
+    void Awake() override;
+
+private:
+    static StoreLinkLookup s_storeLinkLookup;
+};
+
+}  // namespace SVServer::UI
