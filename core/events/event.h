@@ -52,11 +52,14 @@ public:
     // A callable identified only by the returned token.
     EventToken Subscribe(Handler handler) { return Add(Entry{{}, nullptr, nullptr, {}, std::move(handler)}); }
 
-    // A member function of a receiver; unsubscribe with the same pair.
-    template <typename R>
-    EventToken Subscribe(R* receiver, void (R::*member)(Args...)) {
-        return Add(Entry{{}, &typeid(R), receiver, KeyOf(member), [receiver, member](Args... args) {
-                             (receiver->*member)(std::forward<Args>(args)...);
+    // A member function of a receiver (the member may belong to a base class
+    // of the receiver); unsubscribe with the same pair.
+    template <typename R, typename C>
+        requires std::is_base_of_v<C, R>
+    EventToken Subscribe(R* receiver, void (C::*member)(Args...)) {
+        C* target = receiver;
+        return Add(Entry{{}, &typeid(C), target, KeyOf(member), [target, member](Args... args) {
+                             (target->*member)(std::forward<Args>(args)...);
                          }});
     }
 
@@ -72,11 +75,13 @@ public:
     bool Unsubscribe(EventToken token) {
         return Remove([token](const Entry& e) { return e.token == token; });
     }
-    template <typename R>
-    bool Unsubscribe(R* receiver, void (R::*member)(Args...)) {
+    template <typename R, typename C>
+        requires std::is_base_of_v<C, R>
+    bool Unsubscribe(R* receiver, void (C::*member)(Args...)) {
         const MemberKey key = KeyOf(member);
+        const C* target = receiver;
         return Remove([&](const Entry& e) {
-            return e.type != nullptr && *e.type == typeid(R) && e.receiver == receiver && e.member == key;
+            return e.type != nullptr && *e.type == typeid(C) && e.receiver == target && e.member == key;
         });
     }
     template <typename F>

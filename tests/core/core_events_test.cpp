@@ -30,6 +30,21 @@ struct Listener {
     void OnPause(bool paused) { log->push_back(name + (paused ? ":paused" : ":resumed")); }
 };
 
+struct BaseListener {
+    virtual ~BaseListener() = default;
+    int backs = 0;
+    void HandleBackPressed() { ++backs; }
+    virtual void OnVirtual() { backs += 100; }
+};
+struct OtherBase {
+    virtual ~OtherBase() = default;
+    int other = 0;
+};
+// BaseListener is not at the start of this layout: the receiver must be adjusted.
+struct DerivedListener : OtherBase, BaseListener {
+    void OnVirtual() override { backs += 1000; }
+};
+
 std::vector<std::string>* g_freeLog = nullptr;
 void FreeHandler(int v) { g_freeLog->push_back("free:" + std::to_string(v)); }
 
@@ -86,6 +101,18 @@ TEST_F(EventHubTest, HandlersAreIdentifiedByReceiverAndMember) {
     EXPECT_FALSE(e.Unsubscribe(&FreeHandler));
     e.Raise(1);
     EXPECT_EQ(m_log, (std::vector<std::string>{"a/other:1", "b:1"}));
+}
+
+TEST_F(EventHubTest, MembersOfABaseClassSubscribedFromTheDerivedObject) {
+    DerivedListener d;
+    CoreEvents::SystemBackPressed.Subscribe(&d, &BaseListener::HandleBackPressed);
+    CoreEvents::SystemBackPressed.Subscribe(&d, &BaseListener::OnVirtual);  // dispatches virtually
+    CoreEvents::SendSystemBackPressedEvent();
+    EXPECT_EQ(d.backs, 1001);
+    BaseListener* asBase = &d;
+    EXPECT_TRUE(CoreEvents::SystemBackPressed.Unsubscribe(asBase, &BaseListener::HandleBackPressed));
+    EXPECT_TRUE(CoreEvents::SystemBackPressed.Unsubscribe(&d, &BaseListener::OnVirtual));
+    EXPECT_TRUE(CoreEvents::SystemBackPressed.Empty());
 }
 
 TEST_F(EventHubTest, TwiceSubscribedRunsTwiceAndUnsubscribesOneAtATime) {
