@@ -541,9 +541,12 @@ inline const unsigned char* SkipPlain(const unsigned char* p, const unsigned cha
                      [](unsigned char c) { return CHARS.writePlain[c] == 0; });
 }
 
-void WriteString(std::string_view text, Sink& sink) {
-    // Worst case: every byte a six-character escape.
-    char* w = sink.Room(text.size() * 6 + 2);
+// Worst case of a written string: every byte a six-character escape.
+inline std::size_t StringRoom(std::string_view text) { return text.size() * 6 + 2; }
+
+// Writes the quoted string at `w` (StringRoom characters must be free) and
+// answers the end.
+char* PutString(char* w, std::string_view text) {
     *w++ = '"';
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     auto end = p + text.size();
@@ -586,8 +589,10 @@ void WriteString(std::string_view text, Sink& sink) {
         }
     }
     *w++ = '"';
-    sink.Commit(w);
+    return w;
 }
+
+void WriteString(std::string_view text, Sink& sink) { sink.Commit(PutString(sink.Room(StringRoom(text)), text)); }
 
 constexpr std::array<unsigned __int128, 39> POW10_128 = [] {
     std::array<unsigned __int128, 39> p{};
@@ -878,15 +883,24 @@ private:
         if (pretty) m_sink.Put('\n');
         bool first = true;
         for (const auto& [key, value] : table) {
-            if (!first) {
-                if (pretty) m_sink.Put(",\n", 2);
-                else m_sink.Put(", ", 2);
+            if (pretty) {
+                if (!first) m_sink.Put(",\n", 2);
+                Indent(level + 1);
+                WriteString(key, m_sink);
+                m_sink.Put(": ", 2);
+            } else {
+                // Separator, key and colon in one go.
+                char* w = m_sink.Room(StringRoom(key) + 3);
+                if (!first) {
+                    w[0] = ',';
+                    w[1] = ' ';
+                    w += 2;
+                }
+                w = PutString(w, key);
+                *w++ = ':';
+                m_sink.Commit(w);
             }
             first = false;
-            if (pretty) Indent(level + 1);
-            WriteString(key, m_sink);
-            if (pretty) m_sink.Put(": ", 2);
-            else m_sink.Put(':');
             if (!Value(value, pretty, level + 1, depth)) return false;
         }
         if (pretty) {
