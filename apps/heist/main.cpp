@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/backend_component_types.h"
 #include "backend/server_address.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
         if (options->server) SVServer::ServerAddressSettings::SetAll(*options->server);
 
         SVCore::RegisterCoreComponentTypes();
+        SVServer::RegisterBackendComponentTypes();
         auto& runtime = Engine::Runtime::Instance();
         Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
 

@@ -1,5 +1,8 @@
 #include "tests/support/service_fixture.h"
 
+#include "backend/popup_force_upgrade.h"
+#include "backend/server_address.h"
+#include "backend/server_events.h"
 #include "core/bootstrap.h"
 #include "core/device/app_delegate_blarevox.h"
 #include "core/events/core_events.h"
@@ -12,6 +15,7 @@
 #include "platform/data_root.h"
 #include "platform/device_info.h"
 #include "platform/key_value_store.h"
+#include "platform/link_opener.h"
 #include "platform/native_plugins.h"
 #include "platform/reachability.h"
 
@@ -30,6 +34,10 @@ void ServiceTest::ResetServiceState() {
     Platform::DeviceInfo::Reset();
     Platform::Reachability::Reset();
     Platform::Clock::Reset();
+    Platform::LinkOpener::Reset();
+    SVServer::Events::ServerEvents::Reset();
+    SVServer::UI::PopupForceUpgrade::ResetStatics();
+    SVServer::ServerAddressSettings::Reset();
 }
 
 void ServiceTest::OpenStore() { Platform::KeyValueStore::SetDefault(Platform::KeyValueStore::Open(StorePath())); }
