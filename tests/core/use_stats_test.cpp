@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/device/application.h"
@@ -9,6 +11,9 @@
 #include "core/stats/use_stats_manager.h"
 #include "core/utils/json_value.h"
 #include "core/utils/time_utils.h"
+#include "core/ui/pop_up_base.h"
+#include "engine/game_object.h"
+#include "engine/ui/canvas.h"
 #include "tests/core/core_services_fixture.h"
 
 using CoreServicesTesting::CoreServicesTest;
@@ -37,6 +42,27 @@ protected:
         ADD_FAILURE() << "no parameter " << name;
         return none;
     }
+};
+
+class TestPopUp : public SVUserInterface::PopUpBase {};
+
+// One direct child of the core canvas.
+struct Child {
+    Child(const char* name, bool popUp = false, bool active = true,
+          std::optional<std::pair<int, int>> canvas = std::nullopt)
+        : name(name), popUp(popUp), active(active), canvas(canvas) {}
+    const char* name;
+    bool popUp;
+    bool active;
+    std::optional<std::pair<int, int>> canvas;  // its own canvas: sorting layer value and order
+};
+
+struct NamingCase {
+    const char* label;
+    std::vector<Child> children;
+    std::optional<std::string> popUpName;
+    std::optional<std::string> screenName;
+    bool rootCanvas = true;  // the core canvas object carries a canvas (layer 0, order 0)
 };
 
 }  // namespace
@@ -220,4 +246,81 @@ TEST_F(UseStatsTest, InterstitialsWatchedAreReadFromSaveData) {
     EXPECT_EQ(stats.GetInterstitialsWatched(), 0);
     Core().SetInt("interstitials_watched", 4);
     EXPECT_EQ(stats.GetInterstitialsWatched(), 4);
+}
+
+TEST_F(UseStatsTest, SessionLengthNamesTheTopmostVisiblePopUpAndScreen) {
+    using P = std::pair<int, int>;
+    const NamingCase cases[] = {
+        {"pop-up over a screen", {{"StartScreen"}, {"PopUpSettings", true}}, "PopUpSettings", "StartScreen"},
+        {"no children", {}, std::nullopt, std::nullopt},
+        {"inactive children are never named",
+         {{"GameScreen"}, {"PopUpA", true, true, P{0, 1}}, {"PopUpHidden", true, false, P{0, 9}},
+          {"ScreenHidden", false, false, P{3, 0}}},
+         "PopUpA", "GameScreen"},
+        {"greater order on the same layer", {{"PopUpHigh", true, true, P{0, 5}}, {"PopUpLow", true, true, P{0, 3}}},
+         "PopUpHigh", std::nullopt},
+        {"equal order: the later sibling", {{"PopUpFirst", true, true, P{2, 4}}, {"PopUpSecond", true, true, P{2, 4}}},
+         "PopUpSecond", std::nullopt},
+        {"greater layer beats greater order",
+         {{"PopUpTop", true, true, P{1, 0}}, {"PopUpBusy", true, true, P{0, 50}}, {"ScreenA", false, true, P{0, 2}},
+          {"ScreenB", false, true, P{0, 1}}},
+         "PopUpTop", "ScreenA"},
+        {"without any canvas nothing counts", {{"StartScreen"}, {"PopUpSettings", true}}, std::nullopt, std::nullopt,
+         false},
+        {"only children with a canvas count",
+         {{"StartScreen", false, true, P{0, 0}}, {"PopUpLoose", true}, {"PopUpOwn", true, true, P{0, 0}}},
+         "PopUpOwn", "StartScreen", false},
+    };
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        SVCore::Kestrun::ResetInstance();
+        UseAnalytics();
+        auto& stats = Boot();
+        auto* root = Engine::GameObject::Create("CoreCanvas");
+        if (c.rootCanvas) root->AddComponent<Engine::Canvas>();
+        for (const Child& child : c.children) {
+            auto* go = Engine::GameObject::Create(child.name, root->GetTransform());
+            if (child.popUp) go->AddComponent<TestPopUp>();
+            if (child.canvas) {
+                auto* canvas = go->AddComponent<Engine::Canvas>();
+                canvas->SetSortingLayerValue(child.canvas->first);
+                canvas->SetSortingOrder(child.canvas->second);
+            }
+            // A grandchild with a canvas of its own never makes its parent count.
+            Engine::GameObject::Create("Content", go->GetTransform())->AddComponent<Engine::Canvas>();
+            go->SetActive(child.active);
+        }
+        UseStatsManager::SetCanvasSource([root] { return root->GetTransform(); });
+
+        AdvanceMs(2000);
+        stats.DoOnApplicationPause(true);
+        ASSERT_EQ(m_analytics->events.size(), 1u);
+        const auto& sent = m_analytics->events[0];
+        std::vector<std::string> names{"start_time", "end_time", "session_length", "ad_showing"};
+        if (c.popUpName) names.push_back("pop_up_name");
+        if (c.screenName) names.push_back("screen_name");
+        EXPECT_EQ(ParamNames(sent), names);
+        if (c.popUpName) {
+            EXPECT_EQ(Param(sent, "pop_up_name"), JsonValue(*c.popUpName));
+        }
+        if (c.screenName) {
+            EXPECT_EQ(Param(sent, "screen_name"), JsonValue(*c.screenName));
+        }
+
+        Engine::DestroyImmediate(root);
+        UseStatsManager::SetCanvasSource(nullptr);
+    }
+}
+
+TEST_F(UseStatsTest, NoCanvasSourceMeansNoNames) {
+    UseAnalytics();
+    auto& stats = Boot();
+    AdvanceMs(1500);
+    stats.SendSessionLengthAnalytic();
+    ASSERT_EQ(m_analytics->events.size(), 1u);
+    EXPECT_EQ(m_analytics->events[0].params.size(), 4u);
+    // A source that answers none is the same.
+    UseStatsManager::SetCanvasSource([] { return static_cast<Engine::Transform*>(nullptr); });
+    stats.SendSessionLengthAnalytic();
+    EXPECT_EQ(m_analytics->events[1].params.size(), 4u);
 }
