@@ -23,8 +23,6 @@ constexpr float MIN_EXTENT = 1e-4f;
 // the margin, and the default one would visibly shave turned corners.
 constexpr float THIN_MARGIN = 0.001f;
 
-Vector3 AbsScale(const Transform* t) { return glm::abs(t->LossyScale()); }
-
 bool SameScale(const Vector3& a, const Vector3& b) {
     return glm::all(glm::lessThanEqual(glm::abs(a - b), Vector3(1e-6f)));
 }
@@ -64,19 +62,33 @@ Rigidbody* Collider::AttachedRigidbody() const {
     return rb && rb->GetGameObject()->ActiveInHierarchy() ? rb : nullptr;
 }
 
+Collider::Placement Collider::ComputePlacement() const {
+    // Same arithmetic as the Transform's matrices, one level at a time.
+    Placement p;
+    p.position = m_center;
+    for (const Transform* t = GetTransform(); t; t = t->Parent()) {
+        p.position = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * p.position);
+        p.rotation = t->LocalRotation() * p.rotation;
+        p.scale *= t->LocalScale();
+    }
+    p.rotation = glm::normalize(p.rotation);
+    p.scale = glm::abs(p.scale);
+    return p;
+}
+
 void Collider::ShapePose(Vector3& position, Quaternion& rotation) const {
-    const Transform* t = GetTransform();
-    position = t->TransformPoint(m_center);
-    rotation = t->Rotation();
+    Placement p = ComputePlacement();
+    position = p.position;
+    rotation = p.rotation;
 }
 
-bool Collider::ShapeOutdated() const {
-    return m_dirty || !m_shape || !SameScale(AbsScale(GetTransform()), m_builtScale);
+bool Collider::ShapeOutdated(const Vector3& scale) const {
+    return m_dirty || !m_shape || !SameScale(scale, m_builtScale);
 }
 
-btCollisionShape* Collider::Shape() {
-    if (ShapeOutdated()) {
-        m_builtScale = AbsScale(GetTransform());
+btCollisionShape* Collider::Shape(const Vector3& scale) {
+    if (ShapeOutdated(scale)) {
+        m_builtScale = scale;
         m_shape = BuildShape(m_builtScale);
         m_shape->setUserPointer(this);
         m_dirty = false;
@@ -86,18 +98,16 @@ btCollisionShape* Collider::Shape() {
 
 Bounds Collider::GetBounds() const {
     if (!IsActiveAndEnabled()) return Bounds{};
+    Placement p = ComputePlacement();
     ShapePtr temporary;
     const btCollisionShape* shape = m_shape.get();
-    if (ShapeOutdated()) {
-        temporary = BuildShape(AbsScale(GetTransform()));
+    if (ShapeOutdated(p.scale)) {
+        temporary = BuildShape(p.scale);
         shape = temporary.get();
     }
-    Vector3 position;
-    Quaternion rotation;
-    ShapePose(position, rotation);
     btVector3 lo, hi;
-    shape->getAabb(Detail::ToBullet(position, rotation), lo, hi);
-    if (lo.x() > hi.x()) return Bounds(position, Vector3(0.0f));  // an empty shape
+    shape->getAabb(Detail::ToBullet(p.position, p.rotation), lo, hi);
+    if (lo.x() > hi.x()) return Bounds(p.position, Vector3(0.0f));  // an empty shape
     return Bounds::FromMinMax(Detail::FromBullet(lo), Detail::FromBullet(hi));
 }
 

@@ -53,12 +53,21 @@ public:
     Rigidbody* AttachedRigidbody() const;
 
     // Used by the physics world.
+    struct Placement {
+        Vector3 position{0.0f};  // of the shape: the scaled centre offset included
+        Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vector3 scale{1.0f};  // absolute world scale
+    };
+    // Where the shape is now, from one walk up the Transform tree.
+    Placement ComputePlacement() const;
     // World pose of the shape (position includes the scaled centre offset).
     void ShapePose(Vector3& position, Quaternion& rotation) const;
-    // True when the size or the world scale changed since the shape was built.
-    bool ShapeOutdated() const;
-    // The shape for the current size and scale (rebuilt when outdated).
-    btCollisionShape* Shape();
+    // True when the size or the given world scale differs from the built shape's.
+    bool ShapeOutdated(const Vector3& scale) const;
+    bool ShapeOutdated() const { return ShapeOutdated(ComputePlacement().scale); }
+    // The shape for the current size and the given scale (rebuilt when outdated).
+    btCollisionShape* Shape(const Vector3& scale);
+    btCollisionShape* Shape() { return Shape(ComputePlacement().scale); }
 
 protected:
     void Awake() override;

@@ -29,6 +29,7 @@ struct ColliderEntry {
     Rigidbody* attached = nullptr;
     BodyEntry* body = nullptr;  // the body whose compound holds this collider
     btTransform pose;           // shape pose as of the last sync
+    btCollisionShape* shape = nullptr;  // the collider's shape as of the last sync
 };
 
 struct BodyEntry {
@@ -60,13 +61,6 @@ constexpr float PENETRATION_EPSILON = 1e-5f;
 std::unique_ptr<PhysicsWorld>& WorldSlot() {
     static std::unique_ptr<PhysicsWorld> s_world;
     return s_world;
-}
-
-btTransform PoseOf(const Collider* c) {
-    Vector3 p;
-    Quaternion q;
-    c->ShapePose(p, q);
-    return ToBullet(p, q);
 }
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
@@ -122,7 +116,11 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerPair> triggerPairs;
     Vector3 gravity{0.0f};
 
-    Impl() { world.getPairCache()->setOverlapFilterCallback(&filter); }
+    Impl() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Static objects get their boxes updated by the sync when they move.
+        world.setForceUpdateAllAabbs(false);
+    }
     ~Impl() {
         for (auto& b : bodies)
             if (b->inWorld) world.removeRigidBody(b->body.get());
@@ -187,7 +185,7 @@ struct PhysicsWorld::Impl {
         b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
         btTransform inverse = bodyPose.inverse();
         for (ColliderEntry* ch : b->children) {
-            b->compound->addChildShape(inverse * ch->pose, ch->collider->Shape());
+            b->compound->addChildShape(inverse * ch->pose, ch->shape);
             ch->body = b;
         }
         btCollisionShape* shape = b->children.empty() ? static_cast<btCollisionShape*>(&b->empty) : b->compound.get();
@@ -230,7 +228,8 @@ struct PhysicsWorld::Impl {
             bool active = c->IsActiveAndEnabled();
             Rigidbody* attached = active ? c->AttachedRigidbody() : nullptr;
             BodyEntry* owner = (attached && !c->IsTrigger() && c->IsConvex()) ? attached->m_entry : nullptr;
-            bool outdated = c->ShapeOutdated();
+            Collider::Placement placement = active ? c->ComputePlacement() : Collider::Placement{};
+            bool outdated = active && c->ShapeOutdated(placement.scale);
             if (e->body && (e->body != owner || outdated)) Dismantle(e->body);
             bool standalone = active && !owner;
             if (e->inWorld && (!standalone || outdated || e->attached != attached || e->objectTrigger != c->IsTrigger()))
@@ -238,8 +237,9 @@ struct PhysicsWorld::Impl {
             e->attached = attached;
             e->active = active;
             if (!active) continue;
-            btCollisionShape* shape = c->Shape();
-            e->pose = PoseOf(c);
+            btCollisionShape* shape = c->Shape(placement.scale);
+            e->shape = shape;
+            e->pose = ToBullet(placement.position, placement.rotation);
             if (owner) {
                 owner->wanted.push_back(e);
                 continue;
@@ -249,8 +249,12 @@ struct PhysicsWorld::Impl {
                 e->object->setUserIndex(Detail::KIND_COLLIDER);
                 e->object->setUserPointer(e);
             }
-            e->object->setWorldTransform(e->pose);
+            if (e->inWorld && !SameTransform(e->object->getWorldTransform(), e->pose)) {
+                e->object->setWorldTransform(e->pose);
+                world.updateSingleAabb(e->object.get());
+            }
             if (!e->inWorld) {
+                e->object->setWorldTransform(e->pose);
                 e->object->setCollisionShape(shape);
                 int flags = btCollisionObject::CF_STATIC_OBJECT;
                 if (c->IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -312,6 +316,7 @@ struct PhysicsWorld::Impl {
                 rb->m_pendingForce = rb->m_pendingImpulse = rb->m_pendingTorque = rb->m_pendingAngularImpulse =
                     Vector3(0.0f);
             }
+            world.updateSingleAabb(body);
         }
     }
 
@@ -388,7 +393,7 @@ struct PhysicsWorld::Impl {
             ColliderEntry* e = owned.get();
             if (!e->active) continue;
             Live l{e, {}, {}};
-            e->collider->Shape()->getAabb(e->pose, l.lo, l.hi);
+            e->shape->getAabb(e->pose, l.lo, l.hi);
             live.push_back(l);
         }
         std::vector<TriggerPair> found;
@@ -404,7 +409,7 @@ struct PhysicsWorld::Impl {
                 if (!ri && !rj) continue;
                 if (ri && ri == rj) continue;
                 if (!Overlaps(live[i].lo, live[i].hi, live[j].lo, live[j].hi)) continue;
-                if (!Contact(ci->Shape(), live[i].e->pose, cj->Shape(), live[j].e->pose)) continue;
+                if (!Contact(live[i].e->shape, live[i].e->pose, live[j].e->shape, live[j].e->pose)) continue;
                 uint64_t a = ci->InstanceId(), b = cj->InstanceId();
                 TriggerPair p;
                 p.key = a < b ? PairKey{a, b} : PairKey{b, a};
@@ -497,10 +502,7 @@ void PhysicsWorld::FixedStep(float dt) {
     m_impl->ReportTriggers();
 }
 
-void PhysicsWorld::SyncTransforms() {
-    m_impl->Sync(false);
-    m_impl->world.updateAabbs();
-}
+void PhysicsWorld::SyncTransforms() { m_impl->Sync(false); }
 
 void PhysicsWorld::Register(Collider* collider) {
     if (!collider || collider->m_entry) return;
@@ -561,7 +563,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     std::vector<RaycastHit> hits;
     float distance = QueryDistance(maxDistance);
     if (distance <= 0.0f || ray.direction == Vector3(0.0f)) return hits;
-    SyncTransforms();
+    SyncForQuery();
     struct Callback : btCollisionWorld::RayResultCallback {
         Impl* impl = nullptr;
         int32_t mask = 0;
@@ -616,7 +618,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Ray& ray, float radius,
                                                    QueryTriggerInteraction triggers) {
     float distance = QueryDistance(maxDistance);
     if (distance <= 0.0f || radius <= 0.0f || ray.direction == Vector3(0.0f)) return std::nullopt;
-    SyncTransforms();
+    SyncForQuery();
     struct Callback : btCollisionWorld::ConvexResultCallback {
         Impl* impl = nullptr;
         int32_t mask = 0;
@@ -659,7 +661,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
                                                    QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;
     if (radius <= 0.0f) return out;
-    SyncTransforms();
+    SyncForQuery();
     bool hitTriggers = HitTriggers(triggers, m_queriesHitTriggers);
     btSphereShape sphere(radius);
     btTransform pose(btQuaternion::getIdentity(), ToBullet(center));
@@ -668,7 +670,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     for (auto& owned : m_impl->colliders) {
         ColliderEntry* e = owned.get();
         if (!e->active || !m_impl->Accepts(e->collider, layerMask, hitTriggers)) continue;
-        btCollisionShape* shape = e->collider->Shape();
+        btCollisionShape* shape = e->shape;
         btVector3 clo, chi;
         shape->getAabb(e->pose, clo, chi);
         if (!Impl::Overlaps(lo, hi, clo, chi)) continue;
@@ -682,9 +684,9 @@ std::optional<Penetration> PhysicsWorld::ComputePenetration(Collider* a, const V
                                                             const Vector3& positionB, const Quaternion& rotationB) {
     if (!a || !b || !a->IsAlive() || !b->IsAlive()) return std::nullopt;
     if (!a->IsConvex() && !b->IsConvex()) return std::nullopt;
-    // Rebuilding shapes of registered colliders goes through the sync, which
-    // first takes the old shapes out of Bullet.
-    SyncTransforms();
+    // A registered collider's shape is rebuilt only through the sync, which
+    // first takes the old shape out of Bullet.
+    if ((a->m_entry && a->ShapeOutdated()) || (b->m_entry && b->ShapeOutdated())) SyncTransforms();
     auto poseFor = [](const Collider* c, const Vector3& p, const Quaternion& q) {
         Vector3 scale = c->GetTransform()->LossyScale();
         return ToBullet(p + q * (c->Center() * scale), q);

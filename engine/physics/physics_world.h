@@ -18,7 +18,10 @@
 // the rigid body a collider moves with, when that is another object.
 // Colliders of the same rigid body never pair.
 //
-// Queries see the Transforms as they are when the query is made.
+// Queries see the Transforms as they are when the query is made (each query
+// brings the world in line first, which costs a walk over every collider);
+// with SetAutoSyncTransforms(false) they see the poses of the last fixed step
+// or of the last explicit SyncTransforms instead.
 
 #include <cstdint>
 #include <limits>
@@ -83,6 +86,8 @@ public:
 
     // Brings every collider and body in line with its Transform now.
     void SyncTransforms();
+    bool AutoSyncTransforms() const { return m_autoSync; }
+    void SetAutoSyncTransforms(bool autoSync) { m_autoSync = autoSync; }
 
     std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, int32_t layerMask,
                                       QueryTriggerInteraction triggers);
@@ -114,6 +119,10 @@ private:
     std::unique_ptr<Impl> m_impl;
     Vector3 m_gravity{0.0f, DEFAULT_GRAVITY_Y, 0.0f};
     bool m_queriesHitTriggers = true;
+    bool m_autoSync = true;
+    void SyncForQuery() {
+        if (m_autoSync) SyncTransforms();
+    }
 };
 
 // Static shorthands on the running world.

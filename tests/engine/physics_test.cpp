@@ -249,6 +249,16 @@ TEST_F(PhysicsTest, QueriesSeeMovedTurnedAndDisabledColliders) {
     EXPECT_FALSE(Physics::Linecast(Vector3(-3, 0, 4), Vector3(3, 0, 4)));
     wall->SetEnabled(true);
     EXPECT_TRUE(Physics::Linecast(Vector3(-3, 0, 4), Vector3(3, 0, 4)));
+
+    // Without the automatic sync, queries see the poses of the last step.
+    PhysicsWorld::Instance().SetAutoSyncTransforms(false);
+    wall->GetTransform()->SetPosition(Vector3(0, 0, 20));
+    EXPECT_TRUE(Physics::Linecast(Vector3(-3, 0, 4), Vector3(3, 0, 4)));
+    driver.StepWith(STEP);
+    EXPECT_FALSE(Physics::Linecast(Vector3(-3, 0, 4), Vector3(3, 0, 4)));
+    wall->GetTransform()->SetPosition(Vector3(0, 0, 4));
+    Physics::SyncTransforms();
+    EXPECT_TRUE(Physics::Linecast(Vector3(-3, 0, 4), Vector3(3, 0, 4)));
 }
 
 TEST_F(PhysicsTest, SphereCastAndOverlapSphere) {
