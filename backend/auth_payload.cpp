@@ -89,10 +89,14 @@ std::shared_ptr<HTTP::Request> AuthPayload::CreateHttpRequest(const AuthDetails&
     std::string method = request.doHeadRequest ? "HEAD" : request.method;
     std::string uri(uriPrefix);
     if (request.method == "GET") {
-        uri += "?" + SerializePayload(payload);
+        uri += '?';
+        uri += SerializePayload(payload);
         return std::make_shared<HTTP::Request>(method, uri);
     }
-    if (!auth.authPlayerId().empty()) uri += "?auth_player_id=" + EscapeQueryComponent(auth.authPlayerId());
+    if (!auth.authPlayerId().empty()) {
+        uri += "?auth_player_id=";
+        uri += EscapeQueryComponent(auth.authPlayerId());
+    }
     // A HEAD answer has no body to wait for, so it sends none either.
     if (method == "HEAD") return std::make_shared<HTTP::Request>(method, uri);
     return std::make_shared<HTTP::Request>(method, uri, payload);

@@ -348,13 +348,21 @@ std::string ReferenceNumber(double d) {
             std::string whole = digits.substr(0, std::min<std::size_t>(digits.size(), exponent + 1));
             whole.resize(static_cast<std::size_t>(exponent) + 1, '0');
             out += whole;
-            if (digits.size() > static_cast<std::size_t>(exponent) + 1) out += "." + digits.substr(exponent + 1);
+            if (digits.size() > static_cast<std::size_t>(exponent) + 1) {
+                out += '.';
+                out += digits.substr(exponent + 1);
+            }
         } else {
-            out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+            out += "0.";
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += digits;
         }
     } else {
         out += digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
         char e[16];
         std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
         out += e;
@@ -403,7 +411,7 @@ TEST(JsonSerializerStructure, DamagedTextNeverCrashesAndWhatReadsRoundTrips) {
                 case 1: text.erase(pos, 1 + rng() % 3); break;
                 default: text.resize(pos); break;
             }
-            if (text.empty()) text = "[";
+            if (text.empty()) text.push_back('[');
         }
         auto r = JsonSerializer::TryJsonDecode(text);
         if (!r.success) continue;
