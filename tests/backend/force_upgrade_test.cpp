@@ -18,6 +18,7 @@
 #include "engine/resources.h"
 #include "engine/scene_manager.h"
 #include "platform/link_opener.h"
+#include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -25,36 +26,13 @@ namespace {
 using SVServer::ServerInterface;
 using SVServer::UI::PopupForceUpgrade;
 
-class RecordingAnalytics : public SVCore::IAnalyticsHandler {
-public:
-    struct Sent {
-        std::string name;
-        std::vector<SVCore::AnalyticsParam> params;
-    };
-    void SendEvent(const std::string& eventName) override { events.push_back({eventName, {}}); }
-    void SendEvent(const std::string& eventName, const std::string& paramName,
-                   const SVCore::Utils::JsonValue& paramVal) override {
-        events.push_back({eventName, {{paramName, paramVal}}});
-    }
-    void SendEvent(const std::string& eventName, const std::vector<SVCore::AnalyticsParam>& moreParams) override {
-        events.push_back({eventName, moreParams});
-    }
-    void SetUserId(const std::string&) override {}
-    std::vector<Sent> events;
-};
+using TestSupport::RecordingAnalytics;
 
 class ForceUpgradeTest : public TestSupport::ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        PopupForceUpgrade::ResetStatics();
-        Platform::LinkOpener::Reset();
         SVCore::Application::SetApplicationVersion("2.4.0.3100");
-    }
-    void TearDown() override {
-        PopupForceUpgrade::ResetStatics();
-        Platform::LinkOpener::Reset();
-        ServiceTest::TearDown();
     }
 
     // The server interface on a scene object, with a pop-up template built by code.

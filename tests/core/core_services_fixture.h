@@ -28,6 +28,8 @@
 #include "platform/key_value_store.h"
 #include "platform/native_plugins.h"
 #include "tests/support/frame_driver.h"
+#include "tests/support/recording_doubles.h"
+#include "tests/support/service_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace CoreServicesTesting {
@@ -35,48 +37,10 @@ namespace CoreServicesTesting {
 // 2026-06-01 12:00:00 UTC.
 inline constexpr int64_t START_MS = 1780315200000;
 
-// The named-event router as a test double: records every event it is sent.
-class RecordingAnalytics : public SVCore::IAnalyticsHandler {
-public:
-    struct Sent {
-        std::string name;
-        std::vector<SVCore::AnalyticsParam> params;
-    };
-    void SendEvent(const std::string& eventName) override { events.push_back({eventName, {}}); }
-    void SendEvent(const std::string& eventName, const std::string& paramName,
-                   const SVCore::Utils::JsonValue& paramVal) override {
-        events.push_back({eventName, {{paramName, paramVal}}});
-    }
-    void SendEvent(const std::string& eventName, const std::vector<SVCore::AnalyticsParam>& moreParams) override {
-        events.push_back({eventName, moreParams});
-    }
-    void SetUserId(const std::string&) override {}
+using RecordingAnalytics = TestSupport::RecordingAnalytics;
+using FakeAds = TestSupport::FakeAds;
 
-    std::vector<Sent> events;
-};
-
-class FakeAds : public SVCore::IAdsManager {
-public:
-    bool IsAlive() const override { return true; }
-    bool AdStarted() const override { return adStarted; }
-    bool adStarted = false;
-};
-
-inline void ResetClassWideState() {
-    SVCore::Kestrun::ResetInstance();
-    SVCore::Events::CoreEvents::Reset();
-    SVCore::DeviceSettings::ResetEvents();
-    SVCore::AppDelegateBlarevox::ResetStatics();
-    SVCore::Stats::UseStatsManager::ResetStatics();
-    SVCore::SaveData::SaveDataHooks::Reset();
-    SVCore::Utils::TimeUtils::ResetForTests();
-    Platform::DeviceLocation::Reset();
-    Platform::DevicePermissions::Reset();
-    Platform::Broadcast::Reset();
-    Platform::DeviceInfo::Reset();
-    Platform::Clock::Reset();
-    Engine::Random::Reset();
-}
+inline void ResetClassWideState() { TestSupport::ResetServiceState(); }
 
 class CoreServicesTest : public TestSupport::EngineTest {
 protected:

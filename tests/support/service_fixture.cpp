@@ -5,11 +5,15 @@
 #include "backend/server_events.h"
 #include "core/bootstrap.h"
 #include "core/device/app_delegate_blarevox.h"
+#include "core/device/device_settings.h"
 #include "core/events/core_events.h"
 #include "core/events/ui_events.h"
 #include "core/facade/kestrun.h"
 #include "core/save_data/save_data_hooks.h"
+#include "core/stats/use_stats_manager.h"
+#include "core/utils/time_utils.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/runtime.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
@@ -21,7 +25,7 @@
 
 namespace TestSupport {
 
-void ServiceTest::ResetServiceState() {
+void ResetServiceState() {
     SVCore::Bootstrap::ResetStatics();
     SVCore::Kestrun::ResetInstance();
     SVCore::Events::CoreEvents::Reset();
@@ -38,6 +42,10 @@ void ServiceTest::ResetServiceState() {
     SVServer::Events::ServerEvents::Reset();
     SVServer::UI::PopupForceUpgrade::ResetStatics();
     SVServer::ServerAddressSettings::Reset();
+    SVCore::DeviceSettings::ResetEvents();
+    SVCore::Stats::UseStatsManager::ResetStatics();
+    SVCore::Utils::TimeUtils::ResetForTests();
+    Engine::Random::Reset();
 }
 
 void ServiceTest::OpenStore() { Platform::KeyValueStore::SetDefault(Platform::KeyValueStore::Open(StorePath())); }

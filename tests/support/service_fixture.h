@@ -13,6 +13,10 @@
 
 namespace TestSupport {
 
+// Clears every class-wide state of the service layer (facade, events,
+// singletons' statics, native stand-ins, device facts, clocks); not the store.
+void ResetServiceState();
+
 class ServiceTest : public EngineTest {
 protected:
     void SetUp() override;
@@ -20,8 +24,6 @@ protected:
 
     // Flushes nothing: whatever the run did not flush is lost, as in a crash.
     void Restart();
-    // Clears every class-wide state of the service layer (not the store).
-    static void ResetServiceState();
     // Opens the store file of this test as the process-wide store.
     void OpenStore();
 
