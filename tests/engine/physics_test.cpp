@@ -477,3 +477,52 @@ TEST_F(PhysicsTest, CopiedObjectGetsItsOwnColliderAndBody) {
 }
 
 }  // namespace
+
+#include "engine/camera.h"
+#include "engine/physics/physics_component_types.h"
+#include "engine/ui/canvas.h"
+
+namespace {
+
+TEST_F(PhysicsTest, PrefabsCreatePhysicsCameraAndCanvasComponents) {
+    RegisterPhysicsComponentTypes();
+    auto prefab = Prefab::FromJson(nlohmann::json::parse(R"({
+        "name": "Room", "position": [0, 0, 5],
+        "components": [
+            {"type": "Engine.BoxCollider", "fields": {"size": [4, 1, 0.5], "center": [0, 0, 1]}},
+            {"type": "Engine.Rigidbody", "fields": {"isKinematic": true, "mass": 3}}
+        ],
+        "children": [
+            {"name": "Zone", "components": [{"type": "Engine.SphereCollider", "fields": {"radius": 2, "isTrigger": true}}]},
+            {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Engine.Camera", "fields": {"fieldOfView": 40}}]},
+            {"name": "UI", "components": [{"type": "Engine.Canvas", "fields": {"size": [1080, 1920], "sortingOrder": 3}}]},
+            {"name": "Pill", "components": [{"type": "Engine.CapsuleCollider", "fields": {"direction": 2, "height": 3}}]}
+        ]
+    })"));
+    GameObject* room = Instantiate(*prefab);
+    ASSERT_NE(room, nullptr);
+    auto* box = room->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Size(), Vector3(4, 1, 0.5f));
+    EXPECT_TRUE(room->GetComponent<Rigidbody>()->IsKinematic());
+    EXPECT_FLOAT_EQ(room->GetComponent<Rigidbody>()->Mass(), 3.0f);
+    auto* zone = room->GetTransform()->Find("Zone")->GetGameObject()->GetComponent<SphereCollider>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_TRUE(zone->IsTrigger());
+    ASSERT_NE(Camera::Main(), nullptr);
+    EXPECT_FLOAT_EQ(Camera::Main()->FieldOfView(), 40.0f);
+    auto* canvas = room->GetTransform()->Find("UI")->GetGameObject()->GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->RectSize(), Vector2(1080, 1920));
+    EXPECT_EQ(canvas->SortingOrder(), 3);
+    auto* pill = room->GetTransform()->Find("Pill")->GetGameObject()->GetComponent<CapsuleCollider>();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->Direction(), CapsuleCollider::Axis::Z);
+    // The box sits 1 in front of its object, so its near face is at z 5.75.
+    auto hit = Physics::Raycast(Vector3(1.5f, 0, 0), Math::FORWARD, 100.0f, ~0, QueryTriggerInteraction::Ignore);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->GetCollider(), box);
+    EXPECT_NEAR(hit->distance, 5.75f, 1e-3f);
+}
+
+}  // namespace
