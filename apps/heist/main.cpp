@@ -19,6 +19,7 @@
 #include "core/facade/kestrun.h"
 #include "core/stats/use_stats_manager.h"
 #include "engine/log.h"
+#include "engine/physics/physics_component_types.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
 
         if (options->server) SVServer::ServerAddressSettings::SetAll(*options->server);
 
+        Engine::RegisterPhysicsComponentTypes();
         SVCore::RegisterCoreComponentTypes();
         SVServer::RegisterBackendComponentTypes();
         auto& runtime = Engine::Runtime::Instance();
