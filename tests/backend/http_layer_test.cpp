@@ -17,6 +17,7 @@
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "tests/support/frame_driver.h"
+#include "tests/support/loopback_client.h"
 #include "tests/support/loopback_backend.h"
 
 namespace {
@@ -36,13 +37,7 @@ protected:
 
     // Runs frames (with a short real pause between them) until the condition holds.
     bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            driver.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return TestSupport::PumpFramesUntil(driver, condition, timeout);
     }
 
     std::string Url(const std::string& path) { return m_backend.BaseUri() + path; }
