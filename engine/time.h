@@ -12,7 +12,7 @@ public:
     // Scaled seconds of the current frame (the fixed step inside FixedUpdate).
     static float DeltaTime();
     static float UnscaledDeltaTime();
-    // Scaled seconds since the engine started (Unity-like `time`).
+    // Scaled seconds since the engine started.
     static double ScaledTime();
     static double UnscaledTime();
     // Seconds of the real clock since the engine started.
