@@ -146,10 +146,9 @@ void Bootstrap::HandleRecievedMemoryWarning() { Engine::Resources::UnloadUnusedA
 // ---- pause, resume and quit ----
 
 void Bootstrap::WriteSaveData() {
-    if (!m_saveDataManager) return;
-    m_saveDataManager->SaveToDisk();
-    if (!Platform::KeyValueStore::Default().Flush())
-        Engine::Log::Warning("Save data could not be flushed to storage; it stays pending for the next flush");
+    // Every dirty bucket, then a flush of the key-value store (a failed flush
+    // is logged and the changes stay pending for the next one).
+    if (m_saveDataManager) m_saveDataManager->Save();
 }
 
 void Bootstrap::OnApplicationPause(bool paused) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/key_value_store.h"
 
 namespace SVCore {
 
@@ -86,9 +85,7 @@ void Kestrun::CoreAccess::DeleteKey(std::string_view bucketKey, std::string_view
     if (m_saveDataManager) m_saveDataManager->DeleteKeyInternal(bucketKey, subKey);
 }
 void Kestrun::CoreAccess::SaveBucketData() {
-    if (!m_saveDataManager) return;
-    m_saveDataManager->SaveToDisk();
-    Platform::KeyValueStore::Default().Flush();
+    if (m_saveDataManager) m_saveDataManager->Save();
 }
 
 // ---- AnalyticsAccess ----
