@@ -7,30 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Platform::DataRoot;
 
-// Saves and restores the environment variables the root depends on.
+// Restores the environment variables the root depends on.
 class DataRootTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (auto& [name, value] : m_saved) {
-            const char* current = std::getenv(name);
-            if (current) value = current;
-        }
-    }
-    void TearDown() override {
-        DataRoot::Reset();
-        for (auto& [name, value] : m_saved) {
-            if (value) setenv(name, value->c_str(), 1);
-            else unsetenv(name);
-        }
-    }
-    std::pair<const char*, std::optional<std::string>> m_saved[3] = {
-        {"HEIST_DATA_DIR", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
+    void TearDown() override { DataRoot::Reset(); }
+    TestSupport::ScopedEnv m_env{"HEIST_DATA_DIR", "XDG_DATA_HOME", "HOME"};
     TestSupport::TempDir m_dir;
 };
 

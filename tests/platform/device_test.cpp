@@ -6,6 +6,7 @@
 
 #include "platform/device_info.h"
 #include "platform/reachability.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -13,21 +14,8 @@ using Platform::DeviceInfo;
 
 class DeviceInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (auto& [name, value] : m_saved) {
-            const char* current = std::getenv(name);
-            if (current) value = current;
-        }
-    }
-    void TearDown() override {
-        DeviceInfo::Reset();
-        for (auto& [name, value] : m_saved) {
-            if (value) setenv(name, value->c_str(), 1);
-            else unsetenv(name);
-        }
-    }
-    std::pair<const char*, std::optional<std::string>> m_saved[3] = {
-        {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}};
+    void TearDown() override { DeviceInfo::Reset(); }
+    TestSupport::ScopedEnv m_env{"LC_ALL", "LC_MESSAGES", "LANG"};
 };
 
 TEST_F(DeviceInfoTest, LocaleNamesGiveLanguageAndRegion) {
