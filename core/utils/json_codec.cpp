@@ -18,20 +18,7 @@ namespace SVCore::Utils {
 
 namespace {
 
-enum Token {
-    TOKEN_NONE = 0,
-    TOKEN_CURLY_OPEN,
-    TOKEN_CURLY_CLOSE,
-    TOKEN_SQUARED_OPEN,
-    TOKEN_SQUARED_CLOSE,
-    TOKEN_COLON,
-    TOKEN_COMMA,
-    TOKEN_STRING,
-    TOKEN_NUMBER,
-    TOKEN_TRUE,
-    TOKEN_FALSE,
-    TOKEN_NULL
-};
+using Token = int;
 
 // Character classes of the reader and writer, built once at compile time.
 struct CharTables {
@@ -199,7 +186,7 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
 
 // ---------------------------------------------------------------- reader
 
-class Reader {
+class Reader : JsonTokens {
 public:
     Reader(std::string_view text, const JsonReadRules& rules)
         : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()), m_rules(rules) {}

@@ -19,6 +19,24 @@
 
 namespace SVCore::Utils {
 
+// The token kinds of the reader and the text builders' initial capacity, as
+// both codecs' front-ends publish them.
+struct JsonTokens {
+    static constexpr int TOKEN_NONE = 0;
+    static constexpr int TOKEN_CURLY_OPEN = 1;
+    static constexpr int TOKEN_CURLY_CLOSE = 2;
+    static constexpr int TOKEN_SQUARED_OPEN = 3;
+    static constexpr int TOKEN_SQUARED_CLOSE = 4;
+    static constexpr int TOKEN_COLON = 5;
+    static constexpr int TOKEN_COMMA = 6;
+    static constexpr int TOKEN_STRING = 7;
+    static constexpr int TOKEN_NUMBER = 8;
+    static constexpr int TOKEN_TRUE = 9;
+    static constexpr int TOKEN_FALSE = 10;
+    static constexpr int TOKEN_NULL = 11;
+    static constexpr int BUILDER_CAPACITY = 2000;
+};
+
 struct JsonReadRules {
     // A number holding a lower-case "e" (and no ".") reads as a float.
     bool lowerCaseExponentIsFloat = false;

@@ -15,22 +15,8 @@
 
 namespace SVCore::Utils {
 
-class JsonSerializer {
+class JsonSerializer : public JsonTokens {
 public:
-    static constexpr int TOKEN_NONE = 0;
-    static constexpr int TOKEN_CURLY_OPEN = 1;
-    static constexpr int TOKEN_CURLY_CLOSE = 2;
-    static constexpr int TOKEN_SQUARED_OPEN = 3;
-    static constexpr int TOKEN_SQUARED_CLOSE = 4;
-    static constexpr int TOKEN_COLON = 5;
-    static constexpr int TOKEN_COMMA = 6;
-    static constexpr int TOKEN_STRING = 7;
-    static constexpr int TOKEN_NUMBER = 8;
-    static constexpr int TOKEN_TRUE = 9;
-    static constexpr int TOKEN_FALSE = 10;
-    static constexpr int TOKEN_NULL = 11;
-    static constexpr int BUILDER_CAPACITY = 2000;
-
     // The first JSON value of the text; none when it is malformed (a malformed
     // number at the top level answers 0 of its type).
     static JsonValue JsonDecode(std::string_view json);
