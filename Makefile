@@ -7,6 +7,12 @@ PKGS := build-essential cmake ninja-build pkg-config ca-certificates \
         libglm-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev \
         libbenchmark-dev
 JOBS ?= $(shell nproc)
+# A compiler cache speeds up rebuilds where one is installed; nothing needs it.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+# Paths relative to the checkout, so that checkouts in other folders share it.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 ARGS ?=
 
 deps:
@@ -21,21 +27,21 @@ deps:
 	fi
 
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF -DHEIST_BUILD_BENCH=OFF
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF -DHEIST_BUILD_BENCH=OFF $(LAUNCHER)
 	cmake --build build/release --target heist -j $(JOBS)
 
 run: build-release
 	./build/release/apps/heist --offline $(ARGS)
 
 build-test: deps
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON $(LAUNCHER)
 	cmake --build build/asan -j $(JOBS)
 
 test: build-test
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF $(LAUNCHER)
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do $$b; done
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/utils/json_serializer.h"
+#include "core/json/json_serializer.h"
 
 using SVCore::Utils::JsonList;
 using SVCore::Utils::JsonSerializer;

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "backend/backend_component_types.h"
-#include "backend/server_address.h"
+#include "backend/interface/backend_component_types.h"
+#include "backend/http/server_address.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utils/json_value.h"
+#include "core/json/json_value.h"
 
 namespace SVCore {
 

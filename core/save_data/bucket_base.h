@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/utils/json_value.h"
+#include "core/json/json_value.h"
 
 namespace SVCore::SaveData {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/utils/json_value.h"
+#include "core/json/json_value.h"
 
 namespace SVCore::SaveData {
 

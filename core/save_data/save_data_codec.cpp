@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/utils/compression.h"
-#include "core/utils/json_serializer.h"
+#include "core/json/json_serializer.h"
 
 namespace SVCore::SaveData {
 

@@ -17,7 +17,7 @@
 
 #include "core/save_data/bucket_base.h"
 #include "core/save_data/plain_object_json.h"
-#include "core/utils/json_value.h"
+#include "core/json/json_value.h"
 
 namespace SVCore::SaveData {
 

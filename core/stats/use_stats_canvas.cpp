@@ -1,6 +1,6 @@
 #include "core/stats/use_stats_canvas.h"
 
-#include "core/utils/transform_extensions.h"
+#include "core/helpers/transform_extensions.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 

@@ -1,6 +1,6 @@
 #include "core/utils/crypto.h"
 
-#include "core/utils/text_encoding.h"
+#include "core/text/text_encoding.h"
 #include "platform/crypto.h"
 
 namespace SVCore::Utils {

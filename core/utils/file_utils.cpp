@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/utils/text_encoding.h"
+#include "core/text/text_encoding.h"
 
 namespace SVCore::Utils {
 

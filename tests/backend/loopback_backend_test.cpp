@@ -10,7 +10,7 @@
 #include <future>
 #include <string>
 
-#include "backend/json.h"
+#include "backend/model/json.h"
 #include "tests/support/loopback_backend.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "backend/json.h"
+#include "backend/model/json.h"
 #include "platform/crypto.h"
 
 namespace TestSupport {

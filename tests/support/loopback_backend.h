@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/utils/json_value.h"
+#include "core/json/json_value.h"
 
 namespace httplib {
 class Server;

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "backend/http_request.h"
-#include "backend/json.h"
+#include "backend/http/http_request.h"
+#include "backend/model/json.h"
 
 namespace TestSupport {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/utils/json_value.h"
+#include "core/json/json_value.h"
 #include "tests/support/frame_driver.h"
 
 namespace HTTP {

@@ -1,8 +1,8 @@
 #include "tests/support/service_fixture.h"
 
-#include "backend/popup_force_upgrade.h"
-#include "backend/server_address.h"
-#include "backend/server_events.h"
+#include "backend/interface/popup_force_upgrade.h"
+#include "backend/http/server_address.h"
+#include "backend/interface/server_events.h"
 #include "core/bootstrap.h"
 #include "core/device/app_delegate_blarevox.h"
 #include "core/device/device_settings.h"

@@ -1,0 +1,45 @@
+#include "backend/abtest/client_ab_test_scriptable.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace SVServer::ClientAB {
+
+namespace {
+// Members missing or null keep their defaults.
+const nlohmann::json* Member(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+void RequireObject(const nlohmann::json& j, const char* what) {
+    if (!j.is_object()) throw nlohmann::json::type_error::create(302, std::string(what) + " must be an object", &j);
+}
+}  // namespace
+
+void from_json(const nlohmann::json& j, ClientABTestGroup& group) {
+    RequireObject(j, "a client A/B group");
+    group = ClientABTestGroup{};
+    if (const auto* v = Member(j, "clientID")) group.clientID = v->get<std::string>();
+    if (const auto* v = Member(j, "weight")) {
+        if (!v->is_number()) throw nlohmann::json::type_error::create(302, "weight must be a number", v);
+        group.weight = v->get<float>();
+    }
+}
+
+void from_json(const nlohmann::json& j, ClientABTest& test) {
+    RequireObject(j, "a client A/B test");
+    test = ClientABTest{};
+    if (const auto* v = Member(j, "assignPlayers")) test.assignPlayers = v->get<bool>();
+    if (const auto* v = Member(j, "brantorID")) test.brantorID = v->get<std::string>();
+    if (const auto* v = Member(j, "groups")) test.groups = v->get<std::vector<ClientABTestGroup>>();
+}
+
+void from_json(const nlohmann::json& j, ClientABTestScriptable& asset) {
+    RequireObject(j, "a client A/B asset");
+    asset = ClientABTestScriptable{};
+    if (const auto* v = Member(j, "clientABTests")) asset.clientABTests = v->get<std::vector<ClientABTest>>();
+}
+
+}  // namespace SVServer::ClientAB

@@ -1,0 +1,21 @@
+#include "backend/interface/backend_component_types.h"
+
+#include "backend/interface/game_server_interface.h"
+#include "backend/interface/popup_force_upgrade.h"
+#include "backend/interface/server_interface.h"
+#include "engine/component_registry.h"
+
+namespace SVServer {
+
+void RegisterBackendComponentTypes() {
+    using Engine::ComponentRegistry;
+    ComponentRegistry::Register<ServerInterface>(Engine::TypeName<ServerInterface>(), &ServerInterface::ReadFields);
+    ComponentRegistry::Register<GameServerInterface>(
+        Engine::TypeName<GameServerInterface>(),
+        [](GameServerInterface& target, const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
+            ServerInterface::ReadFields(target, fields, ctx);
+        });
+    ComponentRegistry::Register<UI::PopupForceUpgrade>(Engine::TypeName<UI::PopupForceUpgrade>());
+}
+
+}  // namespace SVServer

@@ -1,0 +1,40 @@
+#include "backend/interface/popup_force_upgrade.h"
+
+#include "backend/queue/server_delegate.h"
+#include "core/device/application.h"
+#include "core/facade/kestrun.h"
+#include "engine/game_object.h"
+#include "engine/prefab.h"
+#include "platform/link_opener.h"
+
+namespace SVServer::UI {
+
+PopupForceUpgrade::StoreLinkLookup PopupForceUpgrade::s_storeLinkLookup;
+
+void PopupForceUpgrade::Awake() {
+    PopUpBase::Awake();
+    if (auto* analytics = SVCore::Kestrun::Analytics())
+        analytics->SendEvent(ANALYTICS_EVENT, ANALYTICS_VERSION_PARAM,
+                             SVCore::Utils::JsonValue(SVCore::Application::GetApplicationVersion()));
+}
+
+void PopupForceUpgrade::OnUpgradePressed() {
+    if (!s_storeLinkLookup) return;
+    const std::optional<std::string> url = s_storeLinkLookup();
+    if (!url) return;
+    Platform::LinkOpener::OpenURL(*url);
+}
+
+PopupForceUpgrade* PopupForceUpgrade::ShowForceUpgrade(const Server::ServerDelegate* serverInterface) {
+    if (!serverInterface) return nullptr;
+    const std::shared_ptr<const Engine::Prefab> popUpTemplate = serverInterface->GetForceUpgradePopUp();
+    if (!popUpTemplate) return nullptr;
+    Engine::GameObject* copy = Engine::Instantiate(popUpTemplate);
+    return copy ? copy->GetComponent<PopupForceUpgrade>() : nullptr;
+}
+
+void PopupForceUpgrade::SetStoreLinkLookup(StoreLinkLookup lookup) { s_storeLinkLookup = std::move(lookup); }
+
+void PopupForceUpgrade::ResetStatics() { s_storeLinkLookup = nullptr; }
+
+}  // namespace SVServer::UI

@@ -1,0 +1,328 @@
+#include "backend/model/server_object_base.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <typeindex>
+#include <utility>
+
+#include "backend/model/server_object_mappings.h"
+
+namespace SVServer::Requests {
+
+using Server::FieldKind;
+using Server::MapObject;
+using Server::MappingTable;
+using Server::ServerObjectMappings;
+
+namespace {
+
+// ---- Number and text conversions (invariant format, never the locale) ----
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Blanks around, an optional sign, then decimal digits only.
+template <class T>
+bool ReadInteger(std::string_view text, T& out) {
+    text = TrimBlanks(text);
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (digits.empty() || !IsDigit(digits.front())) return false;
+    // from_chars takes a leading '-' itself but not a '+'.
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+// Blanks around, an optional sign, digits with "," group separators, an
+// optional "." fraction and an optional exponent.
+bool ReadFloat(std::string_view text, float& out) {
+    text = TrimBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::string plain;
+    plain.reserve(text.size());
+    std::size_t i = 0;
+    std::size_t mantissaDigits = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            plain.push_back(c);
+            ++mantissaDigits;
+        } else if (c == ',' && mantissaDigits > 0) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (i < text.size() && text[i] == '.') {
+        plain.push_back('.');
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+            plain.push_back(text[i]);
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
+        std::size_t exponentDigits = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) plain.push_back(text[i]);
+        if (exponentDigits == 0) return false;
+    }
+    if (i != text.size()) return false;
+
+    const char* first = plain.data();
+    const char* last = plain.data() + plain.size();
+    float value = 0.0f;
+    auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range for a float may still be a tiny (subnormal or zero) one.
+        double wide = 0.0;
+        auto [wideEnd, wideEc] = std::from_chars(first, last, wide, std::chars_format::general);
+        if (wideEc != std::errc() || wideEnd != last || !(std::fabs(wide) <= FLT_MAX)) return false;
+        value = static_cast<float>(wide);
+    } else if (ec != std::errc() || end != last) {
+        return false;
+    }
+    if (!std::isfinite(value)) return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+// Nearest integer, a half to the even neighbour.
+double RoundHalfEven(double value) {
+    double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(lower, 2.0) != 0.0)) lower += 1.0;
+    return lower;
+}
+
+bool FloatToInt32(float value, int32_t& out) {
+    if (!std::isfinite(value)) return false;
+    const double rounded = RoundHalfEven(value);
+    if (rounded < -2147483648.0 || rounded > 2147483647.0) return false;
+    out = static_cast<int32_t>(rounded);
+    return true;
+}
+
+bool FloatToInt64(float value, int64_t& out) {
+    if (!std::isfinite(value)) return false;
+    const double rounded = RoundHalfEven(value);
+    // 2^63 is exactly representable; every float below it converts.
+    if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0) return false;
+    out = static_cast<int64_t>(rounded);
+    return true;
+}
+
+template <class T>
+std::string NumberText(T value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+}  // namespace
+
+bool ServerObjectBase::IsNumber(FieldKind checkType) {
+    return checkType == FieldKind::Int || checkType == FieldKind::Long || checkType == FieldKind::Float;
+}
+
+bool ServerObjectBase::TryToCast(FieldKind expectedType, const JsonValue& responseObject, JsonValue& objectValue) {
+    const JsonValue& v = responseObject;
+    switch (expectedType) {
+        case FieldKind::Int: {
+            int32_t result = 0;
+            bool ok = false;
+            if (v.IsFloat()) {
+                ok = FloatToInt32(v.AsFloat(), result);
+            } else if (v.IsLong()) {
+                const int64_t wide = v.AsLong();
+                ok = wide >= std::numeric_limits<int32_t>::min() && wide <= std::numeric_limits<int32_t>::max();
+                if (ok) result = static_cast<int32_t>(wide);
+            } else if (const std::string* text = v.GetString()) {
+                ok = ReadInteger(*text, result);
+            }
+            if (ok) objectValue = JsonValue(result);
+            return ok;
+        }
+        case FieldKind::Long: {
+            int64_t result = 0;
+            bool ok = false;
+            if (v.IsFloat()) {
+                ok = FloatToInt64(v.AsFloat(), result);
+            } else if (v.IsInt()) {
+                result = v.AsInt();
+                ok = true;
+            } else if (const std::string* text = v.GetString()) {
+                ok = ReadInteger(*text, result);
+            }
+            if (ok) objectValue = JsonValue(result);
+            return ok;
+        }
+        case FieldKind::Float: {
+            float result = 0.0f;
+            bool ok = false;
+            if (v.IsInt()) {
+                result = static_cast<float>(v.AsInt());
+                ok = true;
+            } else if (v.IsLong()) {
+                result = static_cast<float>(v.AsLong());
+                ok = true;
+            } else if (const std::string* text = v.GetString()) {
+                ok = ReadFloat(*text, result);
+            }
+            if (ok) objectValue = JsonValue(result);
+            return ok;
+        }
+        case FieldKind::Text: {
+            if (v.IsInt()) {
+                objectValue = JsonValue(NumberText(v.AsInt()));
+            } else if (v.IsLong()) {
+                objectValue = JsonValue(NumberText(v.AsLong()));
+            } else if (v.IsFloat()) {
+                objectValue = JsonValue(NumberText(v.AsFloat()));
+            } else {
+                return false;
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// ---- Overridable defaults ----
+
+bool ServerObjectBase::IsNewer(const ServerObjectBase*) const { return true; }
+void ServerObjectBase::Initialise(const std::string&) {}
+void ServerObjectBase::ParseResponePartial(const JsonTable&, bool) {}
+std::optional<std::string> ServerObjectBase::GetObjectID() const { return std::nullopt; }
+
+std::optional<std::vector<std::string>> ServerObjectBase::GetCacheDependecies() {
+    Populate();
+    return std::nullopt;
+}
+
+// ---- Mappings ----
+
+const MappingTable& ServerObjectBase::GetMappings() const {
+    const std::type_index type(typeid(*this));
+    if (const MappingTable* table = ServerObjectMappings::GetTable(type)) return *table;
+    ServerObjectMappings::CreateNewType(type);
+    MappingTable& table = *ServerObjectMappings::GetMutableTable(type);
+    table.Begin(*this);
+    try {
+        AddMappings(table);
+    } catch (...) {
+        ServerObjectMappings::RemoveType(type);
+        throw;
+    }
+    table.Complete();
+    return table;
+}
+
+// ---- Parsing ----
+
+namespace {
+void ParseEntry(ServerObjectBase& record, const MapObject& entry, const SVCore::Utils::JsonTable& responseData,
+                bool initEmptyArrays) {
+    const SVCore::Utils::JsonValue* value = responseData.Find(entry.GetName());
+    if (!value || value->IsNone()) return;
+    entry.GetField().Parse(record, *value, initEmptyArrays);
+}
+}  // namespace
+
+void ServerObjectBase::ParseResponse(const JsonTable& responseData, bool populateNow) {
+    ParseResponse(JsonTable(responseData), populateNow);
+}
+
+void ServerObjectBase::ParseResponse(JsonTable&& responseData, bool populateNow) {
+    m_responseData = std::move(responseData);
+    if (populateNow) {
+        ParseResponseInternal(*m_responseData, false);
+        m_populated = true;
+    } else {
+        ParseResponePartial(*m_responseData, false);
+    }
+}
+
+void ServerObjectBase::ParseResponseInternal(const JsonTable& responseData, bool initEmptyArrays) {
+    const MappingTable& table = GetMappings();
+    for (const MapObject& entry : table.GetMapped()) ParseEntry(*this, entry, responseData, initEmptyArrays);
+}
+
+void ServerObjectBase::ParseResponseForKeys(const JsonTable& responseData, const std::vector<std::string>& keysToParse,
+                                            bool initEmptyArrays) {
+    const MappingTable& table = GetMappings();
+    for (const std::string& key : keysToParse) {
+        if (const MapObject* entry = table.GetValue(key)) ParseEntry(*this, *entry, responseData, initEmptyArrays);
+    }
+}
+
+void ServerObjectBase::Populate() {
+    if (m_populated || !m_responseData) return;
+    ParseResponseInternal(*m_responseData, false);
+    m_populated = true;
+}
+
+// ---- Writing ----
+
+ServerObjectBase::JsonTable ServerObjectBase::GenerateHashTable(bool onlyUploadableFields) {
+    JsonTable table;
+    PopulateHashTable(table, onlyUploadableFields);
+    return table;
+}
+
+void ServerObjectBase::PopulateHashTable(JsonTable& table, bool onlyUploadableFields) {
+    Populate();
+    const MappingTable& mappings = GetMappings();
+    for (const MapObject& entry : mappings.GetMapped()) {
+        if (onlyUploadableFields && !entry.IsUploadable()) continue;
+        table.Set(entry.GetName(), entry.GetField().Write(*this, onlyUploadableFields));
+    }
+}
+
+void ServerObjectBase::Clone(ServerObjectBase& serverObject) {
+    const JsonTable full = serverObject.GenerateHashTable(false);
+    ParseResponseInternal(full, true);
+}
+
+ServerObjectBase::JsonTable ServerObjectBase::GenerateStoredTable() {
+    Populate();
+    const MappingTable& mappings = GetMappings();
+    JsonTable table;
+    table.Reserve(mappings.GetMapped().size() + mappings.GetUnmapped().size());
+    for (const MapObject& entry : mappings.GetMapped()) table.Set(entry.GetName(), entry.GetField().Store(*this));
+    for (const MapObject& entry : mappings.GetUnmapped()) table.Set(entry.GetName(), entry.GetField().Store(*this));
+    return table;
+}
+
+void ServerObjectBase::LoadStoredTable(const JsonTable& table) {
+    const MappingTable& mappings = GetMappings();
+    for (const auto* list : {&mappings.GetMapped(), &mappings.GetUnmapped()}) {
+        for (const MapObject& entry : *list) {
+            if (const JsonValue* value = table.Find(entry.GetName())) entry.GetField().Load(*this, *value);
+        }
+    }
+}
+
+}  // namespace SVServer::Requests
