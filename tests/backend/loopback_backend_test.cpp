@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+using SVCore::Utils::JsonList;
 using SVCore::Utils::JsonTable;
 using SVCore::Utils::JsonValue;
 using TestSupport::BackendRequest;
@@ -56,27 +58,80 @@ protected:
         m_client->set_read_timeout(std::chrono::seconds(10));
     }
 
+    static int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+
+    std::string RequestData(const std::string& path, const std::string& argsJson = "{}") {
+        return R"({"args":)" + argsJson + R"(, "time":)" + std::to_string(Now()) + R"(, "uri":")" +
+               m_backend.BaseUri() + path.substr(1) + R"("})";
+    }
+
+    // Everything a client sends beside its own members; signed when a key is given.
+    JsonTable Payload(const std::string& data, const std::string& playerId = "", const std::string& key = "") {
+        JsonTable t;
+        t.Set("install_id", "i1");
+        t.Set("game_id", "vantrel");
+        t.Set("game_edition_id", "android");
+        t.Set("game_edition_version", "1.1.3.2185");
+        t.Set("auth_resource_variant", "");
+        t.Set("utc_offset", int64_t{0});
+        t.Set("request_data", data);
+        if (!key.empty()) t.Set("request_data_hash", LoopbackBackend::Sign(key, data));
+        if (!playerId.empty()) t.Set("auth_player_id", playerId);
+        return t;
+    }
+
+    static std::string Query(const JsonTable& payload) {
+        std::string q;
+        for (const auto& [k, v] : payload) {
+            std::string text = v.IsString() ? v.AsString() : *JSON::JsonEncode(v);
+            q += (q.empty() ? "" : "&") + Escape(k) + "=" + Escape(text);
+        }
+        return q;
+    }
+
+    httplib::Result Get(const std::string& path, const JsonTable& payload) {
+        return m_client->Get((path + "?" + Query(payload)).c_str());
+    }
+
+    httplib::Result Body(const std::string& method, const std::string& address, const JsonTable& payload,
+                         const std::string& contentType = "application/json") {
+        std::string body = *JSON::JsonEncode(JsonValue(payload));
+        return method == "PUT" ? m_client->Put(address.c_str(), body, contentType.c_str())
+                               : m_client->Post(address.c_str(), body, contentType.c_str());
+    }
+
+    JsonTable CreationPayload() {
+        JsonTable t = Payload(RequestData("/users"));
+        t.Set("locale", "en");
+        t.Set("vendor_id", "v1");
+        return t;
+    }
+
     // Creates a player over HTTP; answers its id and creation key.
     std::pair<std::string, std::string> CreatePlayer() {
-        auto res = m_client->Post("/users", R"({"install_id":"i1","locale":"en","vendor_id":"v1"})", "application/json");
+        auto res = Body("POST", "/users", CreationPayload());
         EXPECT_TRUE(res);
         JsonValue inner = Inner(res->body);
-        EXPECT_EQ(CodeOf(inner), 201);
+        EXPECT_EQ(CodeOf(inner), 201) << res->body;
         const JsonTable& resources = inner.AsTable().Find("resources")->AsTable();
         std::string id = resources.Find("order")->AsList().at(0).AsString();
         return {id, resources.Find("creation_key")->AsString()};
     }
 
-    std::string RequestData(const std::string& path, const std::string& argsJson = "{}") {
-        return R"({"args":)" + argsJson + R"(, "time":1700000000000, "uri":")" + m_backend.BaseUri() + path.substr(1) +
-               R"("})";
-    }
-
     httplib::Result SignedGet(const std::string& path, const std::string& playerId, const std::string& data,
                               const std::string& hash) {
-        std::string query = "install_id=i1&game_id=vantrel&request_data=" + Escape(data) +
-                            "&request_data_hash=" + Escape(hash) + "&auth_player_id=" + Escape(playerId);
-        return m_client->Get((path + "?" + query).c_str());
+        JsonTable payload = Payload(data, playerId);
+        if (!hash.empty()) payload.Set("request_data_hash", hash);
+        return Get(path, payload);
+    }
+
+    // The answer's status message.
+    static std::string MessageOf(const std::string& body) {
+        return Inner(body).AsTable().Find("status")->AsTable().Find("message")->AsString();
     }
 
     LoopbackBackend m_backend;
@@ -97,11 +152,12 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     std::string data = RequestData(path, R"({"player_ids":[")" + id + R"("]})");
     auto ok = SignedGet(path, id, data, LoopbackBackend::Sign(key, data));
     ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->status, 200) << ok->body;
     JsonValue inner = Inner(ok->body);
     EXPECT_EQ(CodeOf(inner), 200);
     EXPECT_TRUE(inner.AsTable().Find("resources")->AsTable().Find("hits")->AsTable().Contains(id));
     EXPECT_TRUE(inner.AsTable().Find("time")->IsLong());
+    EXPECT_TRUE(m_backend.Requests().back().violations.empty());
 
     struct Case {
         const char* name;
@@ -117,9 +173,7 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        auto res = c.hash.empty() ? m_client->Get((c.path + "?request_data=" + Escape(c.data) +
-                                                   "&auth_player_id=" + Escape(c.player)).c_str())
-                                  : SignedGet(c.path, c.player, c.data, c.hash);
+        auto res = SignedGet(c.path, c.player, c.data, c.hash);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 401);
         EXPECT_EQ(CodeOf(Inner(res->body)), 401);
@@ -128,18 +182,137 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
 
     // A signed PUT in a JSON body updates the record.
     std::string putData = RequestData(path, R"({"country":"NZ"})");
-    std::string body = R"({"request_data":)" + *JSON::JsonEncode(JsonValue(putData)) + R"(,"request_data_hash":")" +
-                       LoopbackBackend::Sign(key, putData) + R"(","auth_player_id":")" + id + R"("})";
-    auto put = m_client->Put((path + "?auth_player_id=" + id).c_str(), body, "application/json");
+    auto put = Body("PUT", path + "?auth_player_id=" + id, Payload(putData, id, key));
     ASSERT_TRUE(put) << httplib::to_string(put.error());
-    EXPECT_EQ(CodeOf(Inner(put->body)), 203);
+    EXPECT_EQ(CodeOf(Inner(put->body)), 203) << put->body;
     EXPECT_EQ(m_backend.FindPlayer(id)->record.Find("country")->AsString(), "NZ");
     EXPECT_EQ(m_backend.Requests().back().signature, BackendRequest::Signature::Valid);
+}
+
+// Each case breaks one rule of a sound request; the answer names it and nothing is served.
+TEST_F(LoopbackBackendTest, RefusesWhatARealBackEndRefusesWithAReadableReason) {
+    auto [id, key] = CreatePlayer();
+    m_backend.SetFixture("bank", R"({"hits":{}, "order":[]})");
+    m_backend.SetExpectedEditionVersion("1.1.3.2185");
+    const std::string bankData = RequestData("/bank");
+    const std::string bankAddress = "/bank?auth_player_id=" + id;
+
+    struct Case {
+        const char* name;
+        std::function<httplib::Result()> send;
+        const char* reason;  // a part of the message
+    };
+    auto without = [&](const char* member) {
+        JsonTable t = Payload(bankData, id, key);
+        JsonTable out;
+        for (const auto& [k, v] : t)
+            if (k != member) out.Set(k, v);
+        return out;
+    };
+    auto with = [&](const char* member, JsonValue value) {
+        JsonTable t = Payload(bankData, id, key);
+        t.Set(member, std::move(value));
+        return t;
+    };
+    auto signedData = [&](const std::string& text) { return Payload(text, id, key); };
+    std::string farFuture = R"({"args":{}, "time":)" + std::to_string(Now() + 7LL * 24 * 3600 * 1000) +
+                            R"(, "uri":")" + m_backend.BaseUri() + "bank\"}";
+    std::string otherHost = R"({"args":{}, "time":)" + std::to_string(Now()) + R"(, "uri":"http://elsewhere:743/bank"})";
+    std::string noArgs = R"({"time":)" + std::to_string(Now()) + R"(, "uri":")" + m_backend.BaseUri() + "bank\"}";
+    std::string textTime = R"({"args":{}, "time":"now", "uri":")" + m_backend.BaseUri() + "bank\"}";
+    JsonTable creationWithPlayer = CreationPayload();
+    creationWithPlayer.Set("auth_player_id", id);
+    JsonTable creationSigned = CreationPayload();
+    creationSigned.Set("request_data_hash", "abc");
+    JsonTable creationNoLocale;
+    for (const auto& [k, v] : CreationPayload())
+        if (k != "locale") creationNoLocale.Set(k, v);
+    JsonTable creationWithArgs = CreationPayload();
+    creationWithArgs.Set("request_data", RequestData("/users", R"({"x":1})"));
+    JsonTable creationBadGroups = CreationPayload();
+    creationBadGroups.Set("client_ab_groups", JsonList{JsonValue("A")});
+
+    std::vector<Case> cases = {
+        {"no install id", [&] { return Body("POST", bankAddress, without("install_id")); }, "missing install_id"},
+        {"wrong game", [&] { return Body("POST", bankAddress, with("game_id", "other")); }, "game_id"},
+        {"wrong edition", [&] { return Body("POST", bankAddress, with("game_edition_id", "ios")); }, "game_edition_id"},
+        {"wrong version", [&] { return Body("POST", bankAddress, with("game_edition_version", "0.9")); },
+         "game_edition_version"},
+        {"no resource variant", [&] { return Body("POST", bankAddress, without("auth_resource_variant")); },
+         "auth_resource_variant"},
+        {"offset as text in a body", [&] { return Body("POST", bankAddress, with("utc_offset", "0")); },
+         "utc_offset is not an integer"},
+        {"offset not a number in a query", [&] { return Get("/bank", with("utc_offset", "soon")); },
+         "utc_offset is not an integer"},
+        {"time in the future", [&] { return Body("POST", bankAddress, signedData(farFuture)); }, "future"},
+        {"time as text", [&] { return Body("POST", bankAddress, signedData(textTime)); }, "integer \"time\""},
+        {"no args", [&] { return Body("POST", bankAddress, signedData(noArgs)); }, "\"args\""},
+        {"uri of another host", [&] { return Body("POST", bankAddress, signedData(otherHost)); }, "uri"},
+        {"body as text/plain", [&] { return Body("POST", bankAddress, Payload(bankData, id, key), "text/plain"); },
+         "content type"},
+        {"body not JSON",
+         [&] { return m_client->Post(bankAddress.c_str(), "install_id=i1", "application/json"); },
+         "not a JSON object"},
+        {"player id missing from a body request's address",
+         [&] { return Body("POST", "/bank", Payload(bankData, id, key)); }, "in the address"},
+        {"creation naming a player", [&] { return Body("POST", "/users", creationWithPlayer); },
+         "auth_player_id must not be sent"},
+        {"creation signed", [&] { return Body("POST", "/users", creationSigned); }, "request_data_hash must not"},
+        {"creation with the player in the address",
+         [&] { return Body("POST", "/users?auth_player_id=" + id, CreationPayload()); }, "in the address before"},
+        {"creation without locale", [&] { return Body("POST", "/users", creationNoLocale); }, "missing locale"},
+        {"creation with arguments", [&] { return Body("POST", "/users", creationWithArgs); }, "no arguments"},
+        {"creation with groups as a list", [&] { return Body("POST", "/users", creationBadGroups); },
+         "client_ab_groups"},
+    };
+    std::size_t players = m_backend.Players().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = c.send();
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << res->body;
+        EXPECT_EQ(CodeOf(Inner(res->body)), 400);
+        EXPECT_NE(MessageOf(res->body).find(c.reason), std::string::npos) << MessageOf(res->body);
+        EXPECT_FALSE(m_backend.Requests().back().violations.empty());
+    }
+    EXPECT_EQ(m_backend.Players().size(), players) << "a refused creation made a player";
+
+    // The same requests whole are served.
+    auto get = Get("/bank", Payload(bankData, id, key));
+    ASSERT_TRUE(get);
+    EXPECT_EQ(CodeOf(Inner(get->body)), 200) << get->body;
+    auto post = Body("POST", bankAddress, Payload(bankData, id, key));
+    ASSERT_TRUE(post);
+    EXPECT_EQ(CodeOf(Inner(post->body)), 200) << post->body;
+
+    // Lenient mode serves a broken request but still records what it broke.
+    m_backend.SetStrict(false);
+    auto lenient = Body("POST", bankAddress, with("game_id", "other"));
+    ASSERT_TRUE(lenient);
+    EXPECT_EQ(CodeOf(Inner(lenient->body)), 200);
+    EXPECT_EQ(m_backend.Requests().back().violations.size(), 1u);
+}
+
+TEST_F(LoopbackBackendTest, RegisteredResourcesServeEveryBackEnd) {
+    static TestSupport::LoopbackResource s_echo("echo-resource", [](const BackendRequest& r, LoopbackBackend&) {
+        TestSupport::BackendAnswer a;
+        a.resources.Set("method", r.method);
+        return a;
+    });
+    LoopbackBackend other;
+    ASSERT_TRUE(other.Start());
+    other.SetRequireSignatures(false);
+    other.SetStrict(false);
+    httplib::Client client("127.0.0.1", other.Port());
+    auto res = client.Get("/echo-resource/1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(Inner(res->body).AsTable().Find("resources")->AsTable().Find("method")->AsString(), "GET");
 }
 
 TEST_F(LoopbackBackendTest, ScriptedStatusDelayAndRawBody) {
     m_backend.SetFixture("ping", R"({"hits":{}, "order":[]})");
     m_backend.SetRequireSignatures(false);
+    m_backend.SetStrict(false);
     m_backend.Script(ScriptedAnswer::Status("GET", "/ping", 503));
     m_backend.Script(ScriptedAnswer::RawBody("", "/ping", 502, "<html>gateway</html>"));
     m_backend.Script(ScriptedAnswer::Delay("", "/ping", std::chrono::milliseconds(300)));
@@ -180,6 +353,7 @@ TEST_F(LoopbackBackendTest, ServesFixtureFilesByLongestPathAndNeverOutsideTheFol
     std::ofstream(dir.Path() + "/../loopback-secret.json") << R"({"which":"outside"})";
     m_backend.SetFixturesDir(dir.Path());
     m_backend.SetRequireSignatures(false);
+    m_backend.SetStrict(false);
 
     struct Case {
         const char* path;
@@ -210,6 +384,7 @@ TEST_F(LoopbackBackendTest, ServesFixtureFilesByLongestPathAndNeverOutsideTheFol
 
 TEST_F(LoopbackBackendTest, StopEndsPendingDelaysPromptly) {
     m_backend.SetRequireSignatures(false);
+    m_backend.SetStrict(false);
     m_backend.Script(ScriptedAnswer::Delay("", "", std::chrono::seconds(30), 0));
     auto pending = std::async(std::launch::async, [this] { return m_client->Get("/slow"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is now waiting on the server

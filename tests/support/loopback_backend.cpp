@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "backend/model/json.h"
 #include "platform/crypto.h"
+#include "tests/support/loopback_json.h"
+#include "tests/support/loopback_request_rules.h"
 
 namespace TestSupport {
 
@@ -125,6 +126,17 @@ const std::string* StringMember(const JsonTable& table, std::string_view key) {
     return v ? v->GetString() : nullptr;
 }
 
+// Handlers every back end starts with (LoopbackResource).
+std::map<std::string, LoopbackResourceHandler>& DefaultHandlers() {
+    static std::map<std::string, LoopbackResourceHandler> handlers;
+    return handlers;
+}
+
+std::mutex& DefaultHandlersMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 int HttpStatusFor(const BackendAnswer& answer) {
     if (answer.httpStatus > 0) return answer.httpStatus;
     if (answer.code >= 400 && answer.code <= 599) return answer.code;
@@ -149,9 +161,14 @@ std::optional<std::string> BackendRequest::Header(std::string_view name) const {
 
 JsonValue BackendRequest::RequestData() const {
     if (requestDataText.empty()) return {};
-    JsonValue decoded = JSON::JsonDecode(requestDataText);
-    if (!decoded.IsTable()) return {};
-    return decoded;
+    std::optional<JsonValue> decoded = LoopbackJson::Parse(requestDataText);
+    if (!decoded || !decoded->IsTable()) return {};
+    return std::move(*decoded);
+}
+
+LoopbackResource::LoopbackResource(std::string endpoint, LoopbackResourceHandler handler) {
+    std::lock_guard lock(DefaultHandlersMutex());
+    DefaultHandlers()[std::move(endpoint)] = std::move(handler);
 }
 
 BackendAnswer BackendAnswer::Error(int code, std::string message) {
@@ -193,9 +210,12 @@ ScriptedAnswer ScriptedAnswer::Delay(std::string method, std::string path, std::
 
 // ---- LoopbackBackend ----
 
-LoopbackBackend::LoopbackBackend() = default;
+LoopbackBackend::LoopbackBackend() : LoopbackBackend(std::string()) {}
 
-LoopbackBackend::LoopbackBackend(std::string fixturesDir) : m_fixturesDir(std::move(fixturesDir)) {}
+LoopbackBackend::LoopbackBackend(std::string fixturesDir) : m_fixturesDir(std::move(fixturesDir)) {
+    std::lock_guard lock(DefaultHandlersMutex());
+    m_handlers = DefaultHandlers();
+}
 
 LoopbackBackend::~LoopbackBackend() { Stop(); }
 
@@ -259,7 +279,8 @@ void LoopbackBackend::SetFixturesDir(std::string dir) {
 }
 
 bool LoopbackBackend::SetFixture(std::string path, std::string_view resourcesJson) {
-    if (!JSON::JsonDecode(resourcesJson).IsTable()) return false;
+    std::optional<JsonValue> parsed = LoopbackJson::Parse(resourcesJson);
+    if (!parsed || !parsed->IsTable()) return false;
     while (!path.empty() && path.front() == '/') path.erase(path.begin());
     while (!path.empty() && path.back() == '/') path.pop_back();
     std::lock_guard lock(m_mutex);
@@ -345,6 +366,16 @@ void LoopbackBackend::SetRequireSignatures(bool require) {
     m_requireSignatures = require;
 }
 
+void LoopbackBackend::SetStrict(bool strict) {
+    std::lock_guard lock(m_mutex);
+    m_strict = strict;
+}
+
+void LoopbackBackend::SetExpectedEditionVersion(std::optional<std::string> version) {
+    std::lock_guard lock(m_mutex);
+    m_editionVersion = std::move(version);
+}
+
 void LoopbackBackend::SetServerTimeOffset(int64_t millis) {
     std::lock_guard lock(m_mutex);
     m_timeOffset = millis;
@@ -406,8 +437,11 @@ BackendRequest LoopbackBackend::Receive(const httplib::Request& req) const {
         for (const auto& [k, v] : r.query)
             if (!r.payload.Contains(k)) r.payload.Set(k, v);
     } else if (!r.body.empty()) {
-        JsonValue decoded = JSON::JsonDecode(r.body);
-        if (auto* t = decoded.GetTable()) r.payload = std::move(*t);
+        std::optional<JsonValue> decoded = LoopbackJson::Parse(r.body);
+        if (decoded && decoded->IsTable()) {
+            r.bodyIsObject = true;
+            r.payload = std::move(decoded->AsTable());
+        }
     }
     if (const std::string* s = StringMember(r.payload, "request_data")) r.requestDataText = *s;
     if (const std::string* s = StringMember(r.payload, "request_data_hash")) r.requestDataHash = *s;
@@ -469,14 +503,25 @@ void LoopbackBackend::Handle(const httplib::Request& req, httplib::Response& res
     std::optional<ScriptedAnswer> script = TakeScript(r);
     bool stopped = script && script->delay.count() > 0 && !SleepUnlessStopping(script->delay);
 
-    std::vector<std::string> segments = SplitPath(r.path);
-    bool creation = r.method == "POST" && segments.size() == 1 && segments[0] == USERS_ENDPOINT;
+    bool creation = LoopbackRequestRules::IsPlayerCreation(r);
     bool signedOk = creation || CheckSignature(r);
-    bool require;
+    bool require, strict;
+    LoopbackRequestRules::Context rules;
+    rules.baseUri = BaseUri();
+    rules.nowMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
     {
         std::lock_guard lock(m_mutex);
         require = m_requireSignatures;
+        strict = m_strict;
+        rules.editionVersion = m_editionVersion;
     }
+    if (!signedOk) r.violations.push_back("signature: " + r.signatureError);
+    std::vector<std::string> broken = LoopbackRequestRules::Check(r, rules);
+    r.violations.insert(r.violations.end(), broken.begin(), broken.end());
+    // A body that is no JSON object is refused as such before its signature is looked at.
+    bool malformed = r.method != "GET" && r.method != "HEAD" && !r.bodyIsObject;
 
     std::string body;
     if (stopped) {
@@ -491,8 +536,12 @@ void LoopbackBackend::Handle(const httplib::Request& req, httplib::Response& res
         BackendAnswer answer;
         if (script && script->status) {
             answer = BackendAnswer::Error(*script->status, script->message);
-        } else if (!signedOk && require) {
+        } else if (!signedOk && require && !(malformed && strict)) {
             answer = BackendAnswer::Error(401, "Unauthorized: " + r.signatureError);
+        } else if (!broken.empty() && strict) {
+            std::string why;
+            for (const std::string& b : broken) why += (why.empty() ? "" : "; ") + b;
+            answer = BackendAnswer::Error(400, "Bad request: " + why);
         } else {
             try {
                 answer = Dispatch(r);
@@ -646,10 +695,10 @@ BackendAnswer LoopbackBackend::AnswerFromFixtures(const BackendRequest& request)
         return BackendAnswer::Error(404, "Not found");
     std::optional<std::string> text = FindFixture(segments);
     if (!text) return BackendAnswer::Error(404, "Not found");
-    JsonValue resources = JSON::JsonDecode(*text);
-    if (!resources.IsTable()) return BackendAnswer::Error(500, "Fixture is not a JSON object");
+    std::optional<JsonValue> resources = LoopbackJson::Parse(*text);
+    if (!resources || !resources->IsTable()) return BackendAnswer::Error(500, "Fixture is not a JSON object");
     BackendAnswer answer;
-    answer.resources = std::move(resources.AsTable());
+    answer.resources = std::move(resources->AsTable());
     return answer;
 }
 
@@ -658,10 +707,8 @@ std::string LoopbackBackend::Envelope(const BackendAnswer& answer) const {
     inner.Set("status", JsonTable{{"code", answer.code}, {"message", answer.message}});
     inner.Set("resources", answer.resources);
     inner.Set("time", ServerNowMillis());
-    std::optional<std::string> innerText = JSON::JsonEncode(JsonValue(std::move(inner)));
-    if (!innerText) return "{\"message\":\"Answer could not be encoded\",\"status\":500}";
-    std::optional<std::string> outer = JSON::JsonEncode(JsonValue(JsonTable{{"response", *innerText}}));
-    return outer.value_or("{\"message\":\"Answer could not be encoded\",\"status\":500}");
+    std::string innerText = LoopbackJson::Write(JsonValue(std::move(inner)));
+    return LoopbackJson::Write(JsonValue(JsonTable{{"response", std::move(innerText)}}));
 }
 
 }  // namespace TestSupport

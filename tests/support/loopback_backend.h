@@ -5,7 +5,22 @@
 // creates players on POST users and issues their creation keys, checks the
 // request signature of every other request against the key it issued (over the
 // exact "request_data" text received), answers GET/PUT users/<id> from its own
-// player records and everything else from fixture files.
+// player records and everything else from resource handlers or fixture files.
+//
+// It is a strict peer: every request must carry what a real back end demands
+// (see loopback_request_rules.h). A request that breaks a rule is answered
+// 400 "Bad request: <the rules broken>", one without a valid signature 401
+// "Unauthorized: <why>"; both are recorded in BackendRequest::violations. It
+// reads and writes JSON with nlohmann/json, never with the client's codecs.
+//
+// Resources: fixture files <dir>/<path>.json (the folder given to the
+// constructor or SetFixturesDir), in-memory fixtures, a handler per endpoint
+// on one back end (SetResourceHandler), or a handler that every back end
+// starts with, registered once from a file of its own:
+//
+//     static TestSupport::LoopbackResource s_bank("bank", [](const BackendRequest& r, LoopbackBackend& b) {
+//         ...; return answer;
+//     });
 //
 // Tests can script answers (a status code, a delay, a raw body), add resource
 // handlers of their own and read back every request it saw. All public methods
@@ -55,8 +70,11 @@ struct BackendRequest {
     std::string requestDataText;  // the exact "request_data" text; empty when absent
     std::optional<std::string> requestDataHash;
     std::string playerId;  // "auth_player_id" of the payload
+    bool bodyIsObject = false;  // the body parsed as a JSON object
     Signature signature = Signature::None;
     std::string signatureError;  // why the signature was refused
+    // Every rule the request broke, the signature's refusal included; empty for a sound request.
+    std::vector<std::string> violations;
 
     int httpStatus = 0;      // the HTTP status answered
     int code = 0;            // the envelope's status code (0 when a raw body was sent)
@@ -118,9 +136,19 @@ struct ScriptedAnswer {
                                 int times = 1);
 };
 
+class LoopbackBackend;
+using LoopbackResourceHandler = std::function<BackendAnswer(const BackendRequest& request, LoopbackBackend& backend)>;
+
+// Registers, at static initialisation, a resource handler that every back end
+// made afterwards starts with (SetResourceHandler still replaces it).
+class LoopbackResource {
+public:
+    LoopbackResource(std::string endpoint, LoopbackResourceHandler handler);
+};
+
 class LoopbackBackend {
 public:
-    using ResourceHandler = std::function<BackendAnswer(const BackendRequest& request, LoopbackBackend& backend)>;
+    using ResourceHandler = LoopbackResourceHandler;
 
     LoopbackBackend();
     explicit LoopbackBackend(std::string fixturesDir);
@@ -164,6 +192,11 @@ public:
     // When off, unsigned or wrongly signed requests are served anyway (their
     // signature is still checked and recorded).
     void SetRequireSignatures(bool require);
+    // When off, requests that break a rule of loopback_request_rules.h are
+    // served anyway (the rules broken are still recorded). On by default.
+    void SetStrict(bool strict);
+    // The application version requests must name; none (the default) takes any.
+    void SetExpectedEditionVersion(std::optional<std::string> version);
     // Added to the server's clock ("time" of every answer).
     void SetServerTimeOffset(int64_t millis);
     int64_t ServerNowMillis() const;
@@ -209,6 +242,8 @@ private:
     std::vector<BackendRequest> m_requests;
     std::function<void(const BackendRequest&)> m_observer;
     bool m_requireSignatures = true;
+    bool m_strict = true;
+    std::optional<std::string> m_editionVersion;
     int64_t m_timeOffset = 0;
 };
 

@@ -32,6 +32,7 @@ protected:
         EngineTest::SetUp();
         ASSERT_TRUE(m_backend.Start());
         m_backend.SetRequireSignatures(false);
+        m_backend.SetStrict(false);  // plain requests without the client's payload
         m_backend.SetFixture("ping", R"({"hits":{}, "order":[]})");
     }
 
