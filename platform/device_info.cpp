@@ -38,6 +38,7 @@ struct Overrides {
     std::optional<int32_t> screenWidth;
     std::optional<int32_t> screenHeight;
     std::optional<float> screenDpi;
+    std::optional<DeviceInfo::PixelRect> safeArea;
 };
 
 std::mutex s_mutex;
@@ -186,6 +187,13 @@ void DeviceInfo::SetDeviceUniqueIdentifier(const std::string& identifier) {
 int32_t DeviceInfo::ScreenWidth() { return Read(&Overrides::screenWidth).value_or(DEFAULT_SCREEN_WIDTH); }
 int32_t DeviceInfo::ScreenHeight() { return Read(&Overrides::screenHeight).value_or(DEFAULT_SCREEN_HEIGHT); }
 float DeviceInfo::ScreenDpi() { return Read(&Overrides::screenDpi).value_or(DEFAULT_SCREEN_DPI); }
+
+DeviceInfo::PixelRect DeviceInfo::SafeArea() {
+    if (auto area = Read(&Overrides::safeArea)) return *area;
+    return {0.0f, 0.0f, static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())};
+}
+
+void DeviceInfo::SetSafeArea(const PixelRect& area) { Write(&Overrides::safeArea, area); }
 
 void DeviceInfo::SetScreen(int32_t width, int32_t height, float dpi) {
     std::lock_guard lock(s_mutex);

@@ -46,6 +46,16 @@ public:
     static int32_t ScreenHeight();
     static float ScreenDpi();
     static void SetScreen(int32_t width, int32_t height, float dpi);
+    // The part of the screen clear of notches and system bars, in pixels from
+    // the bottom-left corner; the whole screen unless one was set.
+    struct PixelRect {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+    };
+    static PixelRect SafeArea();
+    static void SetSafeArea(const PixelRect& area);
 
     // Parses a locale name such as "en_GB.UTF-8" or "de_AT@euro".
     struct Locale {

@@ -24,6 +24,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "engine/ui/ui_component_types.h"
 #include "platform/data_root.h"
 #include "platform/reachability.h"
 #include "platform/key_value_store.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
         if (options->server) SVServer::ServerAddressSettings::SetAll(*options->server);
 
         Engine::RegisterPhysicsComponentTypes();
+        Engine::RegisterUiComponentTypes();
         SVCore::RegisterCoreComponentTypes();
         SVServer::RegisterBackendComponentTypes();
         auto& runtime = Engine::Runtime::Instance();

@@ -1,0 +1,20 @@
+#pragma once
+// A user-interface control that the event system can select (buttons and the
+// like). Pressing a control selects it.
+
+#include "engine/component.h"
+
+namespace Engine {
+
+class Selectable : public Component {
+public:
+    bool Interactable() const { return m_interactable; }
+    void SetInteractable(bool value) { m_interactable = value; }
+    // Interactable, enabled and active in the hierarchy.
+    bool IsInteractable() const { return m_interactable && IsActiveAndEnabled(); }
+
+private:
+    bool m_interactable = true;
+};
+
+}  // namespace Engine
