@@ -19,7 +19,6 @@ namespace Platform {
 namespace {
 
 constexpr const char* DEFAULT_LANGUAGE = "en";
-constexpr const char* DEFAULT_REGION = "US";
 constexpr const char* DEFAULT_MODEL = "Desktop";
 constexpr int32_t DEFAULT_SCREEN_WIDTH = 1080;
 constexpr int32_t DEFAULT_SCREEN_HEIGHT = 1920;
@@ -92,7 +91,8 @@ std::string Trimmed(std::string text) {
 }  // namespace
 
 DeviceInfo::Locale DeviceInfo::ParseLocale(const std::string& name) {
-    Locale locale{DEFAULT_LANGUAGE, DEFAULT_REGION};
+    // A locale without a region names none: the region stays empty.
+    Locale locale{DEFAULT_LANGUAGE, {}};
     // language[_region][.codeset][@modifier]
     std::string base = name.substr(0, name.find_first_of(".@"));
     std::size_t separator = base.find_first_of("_-");

@@ -14,7 +14,8 @@ public:
     static constexpr const char* DEFAULT_PACKAGE_IDENTIFIER = "com.blarevox.heist";
 
     // Two-letter language ("en") and region ("GB") from LC_ALL, LC_MESSAGES or
-    // LANG; "en" and "US" when the locale names none ("C", "POSIX", unset).
+    // LANG. Language "en" when the locale names none ("C", "POSIX", unset);
+    // the region is empty whenever the locale names none ("fr", "C", unset).
     static std::string Language();
     static std::string Region();
     static void SetLanguage(const std::string& language);

@@ -26,9 +26,10 @@ TEST_F(DeviceInfoTest, LocaleNamesGiveLanguageAndRegion) {
     };
     const Case cases[] = {
         {"en_GB.UTF-8", "en", "GB"}, {"de_AT@euro", "de", "AT"}, {"pt_BR", "pt", "BR"},
-        {"FR_ca.ISO-8859-1", "fr", "CA"}, {"ja", "ja", "US"},    {"C", "en", "US"},
-        {"C.UTF-8", "en", "US"},       {"POSIX", "en", "US"},  {"", "en", "US"},
-        {"??_!!", "en", "US"},
+        {"FR_ca.ISO-8859-1", "fr", "CA"}, {"ja", "ja", ""},      {"fr", "fr", ""},
+        {"fr.UTF-8", "fr", ""},        {"C", "en", ""},        {"C.UTF-8", "en", ""},
+        {"POSIX", "en", ""},           {"", "en", ""},         {"??_!!", "en", ""},
+        {"de_12", "de", ""},
     };
     for (const auto& c : cases) {
         auto locale = DeviceInfo::ParseLocale(c.name);

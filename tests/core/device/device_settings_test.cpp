@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/device_info.h"
 #include "platform/native_plugins.h"
 #include "tests/core/core_services_fixture.h"
+#include "tests/support/scoped_env.h"
 
 using CoreServicesTesting::CoreServicesTest;
 using Platform::DeviceLocation;
@@ -59,6 +61,28 @@ TEST_F(DeviceSettingsTest, UnscriptedPluginAnswersFromTheDeviceLocale) {
 
     DeviceLocation::SetCountry("BE");
     EXPECT_EQ(settings.GetRegion(), "BE");
+}
+
+TEST_F(DeviceSettingsTest, LocaleWithoutRegionGivesTheBareLanguageAndNoRegion) {
+    struct Case {
+        const char* lang;  // LANG; nullptr for unset
+        const char* code;
+        const char* region;
+    };
+    TestSupport::ScopedEnv env{"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (Case c : {Case{"fr", "fr", ""}, Case{"fr.UTF-8", "fr", ""}, Case{"C", "en", ""}, Case{nullptr, "en", ""},
+                   Case{"pt_BR.UTF-8", "pt_BR", "BR"}}) {
+        SCOPED_TRACE(c.lang ? c.lang : "(unset)");
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        if (c.lang)
+            setenv("LANG", c.lang, 1);
+        else
+            unsetenv("LANG");
+        AndroidDeviceSettings settings;
+        EXPECT_EQ(settings.GetLanguageCode(), c.code);
+        EXPECT_EQ(settings.GetRegion(), c.region);
+    }
 }
 
 TEST_F(DeviceSettingsTest, KeyboardsAreNamedAfterTheirLanguageAndUnknownOnesSkipped) {
