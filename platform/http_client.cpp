@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <algorithm>
 #include <cctype>
@@ -57,20 +58,89 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-// One running transfer; owned by the worker thread.
+// The scheme, host and port of an absolute http(s) URL ("https://host:443"); empty when unreadable.
+std::string OriginOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return {};
+    std::string origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin = std::string(scheme) + "://" + host + ":" + port;
+            for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Bytes moved over a sliding window, from a few samples taken by the worker loop.
+class StallWatch {
+public:
+    void Start(SteadyClock::time_point now, double seconds, std::size_t minBytes) {
+        m_window = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+        m_minBytes = minBytes;
+        m_samples.clear();
+        m_samples.push_back({now, 0});
+    }
+    bool Enabled() const { return m_window.count() > 0; }
+    SteadyClock::duration Window() const { return m_window; }
+    // Notes the bytes moved so far; true once fewer than the minimum moved over a whole window.
+    bool Stalled(SteadyClock::time_point now, uint64_t moved) {
+        if (!Enabled()) return false;
+        if (now - m_samples.back().time >= m_window / SAMPLES) m_samples.push_back({now, moved});
+        // The newest sample at least a window old is the baseline; older ones are not needed.
+        while (m_samples.size() > 1 && now - m_samples[1].time >= m_window) m_samples.pop_front();
+        if (now - m_samples.front().time < m_window) return false;  // younger than one window
+        return moved - m_samples.front().moved < m_minBytes;
+    }
+
+private:
+    static constexpr int SAMPLES = 16;
+    struct Sample {
+        SteadyClock::time_point time;
+        uint64_t moved;
+    };
+    SteadyClock::duration m_window{};
+    std::size_t m_minBytes = 1;
+    std::deque<Sample> m_samples;
+};
+
+// One transfer from its start to its completion; owned by the worker thread.
 struct Transfer {
     HttpRequestId id = 0;
     HttpRequest request;
     HttpResponse response;
-    CURL* easy = nullptr;
+    std::string origin;  // of the current hop's URL
+    CURL* easy = nullptr;  // borrowed from the worker's handle pool while running
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::chrono::steady_clock::time_point start;
+    SteadyClock::time_point start;
+    StallWatch stall;
+    uint64_t progressBytes = 0;  // body bytes up and down in the current hop, as curl counts them
+    uint64_t headerBytes = 0;    // answer header bytes of the current hop
+    uint64_t Moved() const { return progressBytes + headerBytes; }
+    int hops = 0;
     bool bodyTooLarge = false;
+    bool budgetExceeded = false;
+    std::atomic<std::size_t>* budget = nullptr;  // the client's count of held body bytes
+    std::size_t budgetLimit = 0;
+    std::size_t held = 0;  // this transfer's share of *budget
 
-    ~Transfer() {
-        curl_slist_free_all(headerList);
-        if (easy) curl_easy_cleanup(easy);
+    ~Transfer() { curl_slist_free_all(headerList); }
+    void ReleaseBody() {
+        if (held) budget->fetch_sub(held, std::memory_order_relaxed);
+        held = 0;
+        response.body.clear();
     }
 };
 
@@ -81,17 +151,30 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
         transfer->bodyTooLarge = true;
         return 0;  // aborts the transfer
     }
+    if (transfer->budget->fetch_add(bytes, std::memory_order_relaxed) + bytes > transfer->budgetLimit) {
+        transfer->budget->fetch_sub(bytes, std::memory_order_relaxed);
+        transfer->budgetExceeded = true;
+        return 0;
+    }
+    transfer->held += bytes;
     transfer->response.body.append(data, bytes);
     return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->progressBytes = static_cast<uint64_t>(downloaded) + static_cast<uint64_t>(uploaded);
+    return 0;
 }
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     std::size_t bytes = size * count;
+    transfer->headerBytes += bytes;
     std::string_view line(data, bytes);
     HttpResponse& response = transfer->response;
     if (StartsWithIgnoreCase(line, "HTTP/")) {
-        // A new answer (after a redirect or an interim 1xx): start its header block afresh.
+        // A new answer (an interim 1xx): start its header block afresh.
         response.headers.clear();
         response.statusLine = std::string(Trim(line));
         std::string_view rest = response.statusLine;
@@ -117,19 +200,23 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return bytes;
 }
 
-// Validates the request and configures the easy handle; an error text when the request is refused.
+// Validates the request and configures the (fresh or reset) easy handle; an
+// error text when the request is refused.
 std::string Configure(Transfer& transfer) {
     const HttpRequest& request = transfer.request;
     if (!IsToken(request.method)) return "invalid request method";
     for (const auto& header : request.headers) {
         if (!IsToken(header.name) || !IsSafeHeaderValue(header.value)) return "invalid request header";
     }
-    bool https = StartsWithIgnoreCase(request.url, "https://");
-    if (!https && !StartsWithIgnoreCase(request.url, "http://")) return "unsupported URL scheme";
+    if (!StartsWithIgnoreCase(request.url, "https://") && !StartsWithIgnoreCase(request.url, "http://"))
+        return "unsupported URL scheme";
+    transfer.origin = OriginOf(request.url);
+    if (transfer.origin.empty()) return "malformed URL";
 
-    transfer.easy = curl_easy_init();
-    if (!transfer.easy) return "cannot create transfer";
     CURL* easy = transfer.easy;
+    curl_slist_free_all(transfer.headerList);
+    transfer.headerList = nullptr;
+    transfer.errorBuffer[0] = '\0';
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -138,16 +225,16 @@ std::string Configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.caBundlePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.caBundlePath.c_str());
-    if (request.followRedirects) {
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    }
-    if (request.timeoutSeconds > 0) {
+    // Redirects are followed by the worker loop itself, which checks where they lead.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    if (request.connectTimeoutSeconds > 0) {
         // At least 1 ms, at most a day (keeps the conversion in range).
-        double millis = std::clamp(request.timeoutSeconds * 1000.0, 1.0, 86400.0 * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(millis));
+        double millis = std::clamp(request.connectTimeoutSeconds * 1000.0, 1.0, 86400.0 * 1000.0);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(millis));
     }
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -183,10 +270,47 @@ std::string Configure(Transfer& transfer) {
     return {};
 }
 
+constexpr int MAX_REDIRECTS = 10;
+
+// When the finished hop is a redirect the request's rule lets it follow,
+// rewrites the request for the next hop and answers true.
+bool PrepareRedirect(Transfer& transfer) {
+    HttpRequest& request = transfer.request;
+    const long status = transfer.response.status;
+    if (request.redirects == RedirectRule::Never) return false;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    char* location = nullptr;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
+    std::string next = location;
+    bool fromHttps = StartsWithIgnoreCase(request.url, "https://");
+    if (!StartsWithIgnoreCase(next, "https://") && !(StartsWithIgnoreCase(next, "http://") && !fromHttps)) return false;
+    std::string origin = OriginOf(next);
+    if (origin.empty()) return false;
+    bool sameOrigin = origin == transfer.origin;
+    if (!sameOrigin && request.redirects != RedirectRule::AnyOrigin) return false;
+    if (transfer.hops >= MAX_REDIRECTS) return false;
+
+    bool keepsMethod = status == 307 || status == 308;
+    if (!keepsMethod && request.method != "HEAD" && (status == 303 || request.method == "POST")) {
+        request.method = "GET";
+        request.body.clear();
+        std::erase_if(request.headers, [](const HttpHeader& h) { return EqualsIgnoreCase(h.name, "Content-Type"); });
+    }
+    if (!sameOrigin) {
+        // Nothing of the request's own goes to another origin.
+        if (request.method != "HEAD") request.method = "GET";
+        request.body.clear();
+        request.headers.clear();
+    }
+    request.url = std::move(next);
+    ++transfer.hops;
+    return true;
+}
+
+// A hop ended; fills the answer (or the failure) of the transfer.
 void Finish(Transfer& transfer, CURLcode result) {
     HttpResponse& response = transfer.response;
-    response.elapsedSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - transfer.start).count();
+    response.elapsedSeconds = std::chrono::duration<double>(SteadyClock::now() - transfer.start).count();
     if (result == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -196,13 +320,15 @@ void Finish(Transfer& transfer, CURLcode result) {
     // No usable answer: status 0, no body, and the reason.
     if (transfer.bodyTooLarge) {
         response.error = "response body exceeds " + std::to_string(transfer.request.maxBodyBytes) + " bytes";
+    } else if (transfer.budgetExceeded) {
+        response.error = "answers in flight exceed " + std::to_string(transfer.budgetLimit) + " bytes";
     } else if (transfer.errorBuffer[0] != '\0') {
         response.error = transfer.errorBuffer;
     } else {
         response.error = curl_easy_strerror(result);
     }
     response.status = 0;
-    response.body.clear();
+    transfer.ReleaseBody();
 }
 
 }  // namespace
@@ -222,7 +348,14 @@ std::vector<std::string> HttpResponse::Headers(std::string_view name) const {
     return values;
 }
 
-HttpClient::HttpClient() {
+std::string HttpResponse::ErrorText() const {
+    if (!error.empty()) return error;
+    if (status == 0 || (status >= 200 && status < 300)) return {};
+    if (!statusLine.empty()) return statusLine;
+    return "HTTP status " + std::to_string(status);
+}
+
+HttpClient::HttpClient(HttpClientOptions options) : m_options(options) {
     std::call_once(s_curlInit, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("curl_global_init failed");
     });
@@ -263,6 +396,10 @@ HttpRequestId HttpClient::Send(HttpRequest request, Callback callback) {
     return id;
 }
 
+void HttpClient::Release(std::size_t bytes) {
+    if (bytes) m_bodyBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
 bool HttpClient::Cancel(HttpRequestId id) {
     {
         std::lock_guard lock(m_mutex);
@@ -270,6 +407,7 @@ bool HttpClient::Cancel(HttpRequestId id) {
         auto done = std::find_if(m_completed.begin(), m_completed.end(),
                                  [id](const Completed& c) { return c.id == id; });
         if (done != m_completed.end()) {
+            Release(done->heldBytes);
             m_completed.erase(done);
             return true;
         }
@@ -297,13 +435,15 @@ std::size_t HttpClient::DispatchCompletions() {
             if (m_completed.empty()) break;
             completed = std::move(m_completed.front());
             m_completed.pop_front();
+            // The body leaves the client's keeping here, whether or not anyone takes it.
+            Release(completed.heldBytes);
             auto it = m_callbacks.find(completed.id);
             if (it == m_callbacks.end()) continue;
             callback = std::move(it->second);
             m_callbacks.erase(it);
         }
         ++ran;
-        if (callback) callback(completed.response);
+        if (callback) callback(std::move(completed.response));
     }
     return ran;
 }
@@ -313,9 +453,16 @@ std::size_t HttpClient::PendingCount() const {
     return m_callbacks.size();
 }
 
+std::size_t HttpClient::BodyBytesInFlight() const { return m_bodyBytes.load(std::memory_order_relaxed); }
+
 bool HttpClient::WaitUntilIdle(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [this] { return m_inFlight == 0; });
+}
+
+bool HttpClient::WaitForCompletion(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] { return !m_completed.empty(); });
 }
 
 void HttpClient::Run() {
@@ -326,15 +473,87 @@ void HttpClient::Run() {
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
     auto* multi = static_cast<CURLM*>(m_multi);
+    // Transfers waiting for a free slot at their host, in the order sent.
+    std::deque<std::unique_ptr<Transfer>> waiting;
     std::map<CURL*, std::unique_ptr<Transfer>> active;
+    std::map<std::string, std::size_t> perHost;  // running transfers by origin
+    // Reset handles kept for the next transfers (the multi handle keeps the connections).
+    std::vector<CURL*> idleHandles;
+    constexpr std::size_t MAX_IDLE_HANDLES = 16;
+    const std::size_t perHostLimit = std::max<std::size_t>(1, m_options.maxTransfersPerHost);
 
-    auto complete = [this](std::unique_ptr<Transfer> transfer) {
+    auto releaseHandle = [&](Transfer& transfer) {
+        if (!transfer.easy) return;
+        if (idleHandles.size() < MAX_IDLE_HANDLES) {
+            curl_easy_reset(transfer.easy);
+            idleHandles.push_back(transfer.easy);
+        } else {
+            curl_easy_cleanup(transfer.easy);
+        }
+        transfer.easy = nullptr;
+    };
+    auto complete = [&](std::unique_ptr<Transfer> transfer) {
+        releaseHandle(*transfer);
         std::lock_guard lock(m_mutex);
         --m_inFlight;
         if (m_cancelled.erase(transfer->id) == 0) {
-            m_completed.push_back({transfer->id, std::move(transfer->response)});
+            m_completed.push_back({transfer->id, std::move(transfer->response), transfer->held});
+        } else {
+            Release(transfer->held);
         }
+        transfer->held = 0;
         m_changed.notify_all();
+    };
+    // Configures and adds the transfer's current hop; false (with the error set) when refused.
+    auto startHop = [&](Transfer& transfer) {
+        if (!transfer.easy) {
+            if (!idleHandles.empty()) {
+                transfer.easy = idleHandles.back();
+                idleHandles.pop_back();
+            } else {
+                transfer.easy = curl_easy_init();
+            }
+        }
+        if (!transfer.easy) {
+            transfer.response.error = "cannot create transfer";
+            return false;
+        }
+        std::string refused = Configure(transfer);
+        if (refused.empty() && curl_multi_add_handle(multi, transfer.easy) != CURLM_OK) refused = "cannot start transfer";
+        if (!refused.empty()) {
+            transfer.response.error = refused;
+            return false;
+        }
+        transfer.progressBytes = 0;
+        transfer.headerBytes = 0;
+        transfer.stall.Start(SteadyClock::now(), transfer.request.stallSeconds, transfer.request.stallMinBytes);
+        return true;
+    };
+    auto startWaiting = [&] {
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            Transfer& transfer = **it;
+            if (perHost[transfer.origin] >= perHostLimit) {
+                ++it;
+                continue;
+            }
+            auto owned = std::move(*it);
+            it = waiting.erase(it);
+            if (!startHop(*owned)) {
+                complete(std::move(owned));
+                continue;
+            }
+            ++perHost[owned->origin];
+            CURL* easy = owned->easy;
+            active.emplace(easy, std::move(owned));
+        }
+    };
+    // Takes a running transfer out of the multi handle and its host's count.
+    auto detach = [&](std::map<CURL*, std::unique_ptr<Transfer>>::iterator it) {
+        curl_multi_remove_handle(multi, it->first);
+        auto transfer = std::move(it->second);
+        active.erase(it);
+        if (--perHost[transfer->origin] == 0) perHost.erase(transfer->origin);
+        return transfer;
     };
 
     for (;;) {
@@ -351,51 +570,94 @@ void HttpClient::Run() {
             auto transfer = std::make_unique<Transfer>();
             transfer->id = submitted.id;
             transfer->request = std::move(submitted.request);
-            transfer->start = std::chrono::steady_clock::now();
-            std::string refused = Configure(*transfer);
-            if (refused.empty() && curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
-                refused = "cannot start transfer";
-            }
-            if (!refused.empty()) {
-                transfer->response.error = refused;
-                complete(std::move(transfer));
-                continue;
-            }
-            CURL* easy = transfer->easy;
-            active.emplace(easy, std::move(transfer));
+            transfer->start = SteadyClock::now();
+            transfer->budget = &m_bodyBytes;
+            transfer->budgetLimit = m_options.maxBodyBytesInFlight;
+            transfer->origin = OriginOf(transfer->request.url);
+            waiting.push_back(std::move(transfer));
         }
 
         for (HttpRequestId id : cancelled) {
+            auto queued = std::find_if(waiting.begin(), waiting.end(), [id](const auto& t) { return t->id == id; });
+            if (queued != waiting.end()) {
+                auto transfer = std::move(*queued);
+                waiting.erase(queued);
+                complete(std::move(transfer));  // dropped: the id is in the cancelled set
+                continue;
+            }
             auto it = std::find_if(active.begin(), active.end(),
                                    [id](const auto& entry) { return entry.second->id == id; });
-            if (it == active.end()) continue;
-            curl_multi_remove_handle(multi, it->first);
-            auto transfer = std::move(it->second);
-            active.erase(it);
-            complete(std::move(transfer));  // dropped: the id is in the cancelled set
+            if (it != active.end()) complete(detach(it));
         }
+
+        startWaiting();
 
         int running = 0;
         curl_multi_perform(multi, &running);
         int queued = 0;
+        bool freedSlot = false;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
-            CURL* easy = message->easy_handle;
             CURLcode result = message->data.result;
-            auto it = active.find(easy);
+            auto it = active.find(message->easy_handle);
             if (it == active.end()) continue;
-            curl_multi_remove_handle(multi, easy);
-            auto transfer = std::move(it->second);
-            active.erase(it);
+            auto transfer = detach(it);
+            freedSlot = true;
             Finish(*transfer, result);
+            if (result == CURLE_OK && PrepareRedirect(*transfer)) {
+                // The next hop starts afresh: the redirect's own answer is dropped.
+                transfer->ReleaseBody();
+                transfer->response = HttpResponse{};
+                curl_easy_reset(transfer->easy);
+                transfer->origin = OriginOf(transfer->request.url);
+                waiting.push_front(std::move(transfer));
+                continue;
+            }
             complete(std::move(transfer));
         }
 
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // Transfers that moved (almost) nothing over their stall window fail.
+        const auto now = SteadyClock::now();
+        auto nextCheck = std::chrono::milliseconds(1000);
+        for (auto it = active.begin(); it != active.end();) {
+            Transfer& transfer = *it->second;
+            if (!transfer.stall.Stalled(now, transfer.Moved())) {
+                if (transfer.stall.Enabled()) {
+                    auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(transfer.stall.Window() / 8);
+                    nextCheck = std::clamp(slice, std::chrono::milliseconds(5), nextCheck);
+                }
+                ++it;
+                continue;
+            }
+            auto next = std::next(it);
+            auto stalled = detach(it);
+            it = next;
+            freedSlot = true;
+            stalled->errorBuffer[0] = '\0';
+            Finish(*stalled, CURLE_OPERATION_TIMEDOUT);
+            char reason[96];
+            std::snprintf(reason, sizeof reason, "transfer stalled: fewer than %zu bytes in %g s",
+                          stalled->request.stallMinBytes, stalled->request.stallSeconds);
+            stalled->response.error = reason;
+            complete(std::move(stalled));
+        }
+        if (freedSlot && !waiting.empty()) continue;  // start the next ones at once
+
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(nextCheck.count()), nullptr);
     }
 
-    for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
+    for (auto& [easy, transfer] : active) {
+        curl_multi_remove_handle(multi, easy);
+        releaseHandle(*transfer);
+        Release(transfer->held);
+    }
     active.clear();
+    for (auto& transfer : waiting) {
+        releaseHandle(*transfer);
+        Release(transfer->held);
+    }
+    waiting.clear();
+    for (CURL* easy : idleHandles) curl_easy_cleanup(easy);
     std::lock_guard lock(m_mutex);
     m_submitted.clear();
     m_inFlight = 0;

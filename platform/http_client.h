@@ -3,7 +3,10 @@
 // requests wait in a queue until the main thread calls DispatchCompletions(),
 // which runs their callbacks in the order the transfers completed.
 // Only http and https are spoken; certificates and host names are verified.
+// Curl handles and connections are kept and reused; at most a few transfers
+// run at once per host (HttpClientOptions).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -25,6 +28,18 @@ struct HttpHeader {
     std::string value;
 };
 
+// Which redirects a transfer follows (never from https to http, at most 10 hops).
+enum class RedirectRule {
+    // Every 3xx answer is the answer.
+    Never,
+    // Only to the same scheme, host and port; a redirect elsewhere is answered
+    // as it came, so a signed body or the request's headers never go there.
+    SameOrigin,
+    // Anywhere; a hop to another origin goes out as a plain GET without the
+    // request's headers and body.
+    AnyOrigin,
+};
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -32,12 +47,17 @@ struct HttpRequest {
     std::vector<HttpHeader> headers;
     // Sent for POST, PUT and PATCH, and for any method when not empty.
     std::string body;
-    // Whole-transfer limit in seconds; 0 or less for none.
-    double timeoutSeconds = 30.0;
+    // Limit on setting up the connection (name look-up, TCP, TLS); 0 or less for the library's own.
+    double connectTimeoutSeconds = 15.0;
+    // Stall limit instead of a cap on the whole transfer: the transfer fails
+    // when fewer than stallMinBytes bytes moved (up or down) over the last
+    // stallSeconds, counted from its start. A slow transfer that keeps moving
+    // completes however long it takes. 0 or less for no limit.
+    double stallSeconds = 30.0;
+    std::size_t stallMinBytes = 1;
     // Certificate authorities to trust instead of the system's (a PEM file).
     std::string caBundlePath;
-    // Redirects are followed to http or https only, never from https to http.
-    bool followRedirects = true;
+    RedirectRule redirects = RedirectRule::SameOrigin;
     // A longer answer body fails the request, so a hostile server cannot exhaust memory.
     std::size_t maxBodyBytes = 64u * 1024u * 1024u;
 };
@@ -59,15 +79,30 @@ struct HttpResponse {
     std::optional<std::string> Header(std::string_view name) const;
     std::vector<std::string> Headers(std::string_view name) const;
     bool IsSuccess() const { return error.empty() && status >= 200 && status < 300; }
+    // What went wrong, as the platform tells it: the transport error, or for an
+    // answer with a status outside 2xx its status line ("HTTP/1.1 500 Internal
+    // Server Error"); empty for a 2xx answer and while nothing is known.
+    std::string ErrorText() const;
+};
+
+struct HttpClientOptions {
+    // Transfers running at once to one scheme, host and port; the rest wait
+    // their turn in the order sent. Connections are kept and reused.
+    std::size_t maxTransfersPerHost = 4;
+    // Answer bodies held at once across every transfer, running or awaiting
+    // dispatch; a transfer whose body would pass it fails (status 0), so many
+    // large answers together cannot exhaust memory either.
+    std::size_t maxBodyBytesInFlight = 128u * 1024u * 1024u;
 };
 
 using HttpRequestId = uint64_t;
 
 class HttpClient {
 public:
-    using Callback = std::function<void(const HttpResponse&)>;
+    // The answer is handed over (moved) to the callback.
+    using Callback = std::function<void(HttpResponse&&)>;
 
-    HttpClient();
+    explicit HttpClient(HttpClientOptions options = {});
     // Stops the worker; callbacks of unfinished or undispatched requests never run.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -87,6 +122,10 @@ public:
     std::size_t PendingCount() const;
     // Waits until no transfer is running (every pending request awaits dispatch).
     bool WaitUntilIdle(std::chrono::milliseconds timeout);
+    // Waits until at least one finished request awaits dispatch.
+    bool WaitForCompletion(std::chrono::milliseconds timeout);
+    // Bytes of answer bodies held now, running or awaiting dispatch.
+    std::size_t BodyBytesInFlight() const;
     // Stops the worker thread now (also done by the destructor).
     void Shutdown();
 
@@ -98,9 +137,11 @@ private:
     struct Completed {
         HttpRequestId id;
         HttpResponse response;
+        std::size_t heldBytes = 0;  // counted in m_bodyBytes until dispatched or dropped
     };
 
     void Run();
+    void Release(std::size_t bytes);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -111,6 +152,8 @@ private:
     std::size_t m_inFlight = 0;  // submitted, not yet completed
     HttpRequestId m_nextId = 1;
     bool m_stopping = false;
+    const HttpClientOptions m_options;
+    std::atomic<std::size_t> m_bodyBytes{0};  // answer bodies held, see HttpClientOptions
     void* m_multi = nullptr;  // CURLM*, owned by the worker loop
     std::thread m_worker;
 };

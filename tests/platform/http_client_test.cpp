@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,52 @@ protected:
         m_server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/hello");
         });
+        m_server.Get("/status", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.get_param_value("code"));
+            res.set_content("status body", "text/plain");
+        });
+        // `bytes` bytes, one every `ms` milliseconds.
+        m_server.Get("/trickle", [](const httplib::Request& req, httplib::Response& res) {
+            const std::size_t bytes = std::stoul(req.get_param_value("bytes"));
+            const int ms = std::stoi(req.get_param_value("ms"));
+            res.set_chunked_content_provider("text/plain", [bytes, ms](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= bytes) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                return sink.write("t", 1);
+            });
+        });
+        // A few bytes, then silence until the test ends.
+        m_server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) return sink.write("begin", 5);
+                std::unique_lock lock(m_mutex);
+                m_release.wait_for(lock, 5s, [this] { return m_stopping; });
+                return false;
+            });
+        });
+        // Counts transfers running at once.
+        m_server.Get("/concurrent", [this](const httplib::Request&, httplib::Response& res) {
+            int now = ++m_running;
+            int seen = m_maxRunning.load();
+            while (now > seen && !m_maxRunning.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(100ms);
+            --m_running;
+            res.set_content("ok", "text/plain");
+        });
+        m_server.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
+        // Redirects to `to` with the status `code`.
+        auto redirect = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"), std::stoi(req.get_param_value("code")));
+        };
+        m_server.Get("/moved", redirect);
+        m_server.Post("/moved", redirect);
+        m_server.set_keep_alive_max_count(1000);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -109,7 +156,8 @@ protected:
     HttpRequest Get(const std::string& path) {
         HttpRequest request;
         request.url = Url(path);
-        request.timeoutSeconds = 5;
+        request.connectTimeoutSeconds = 5;
+        request.stallSeconds = 5;
         return request;
     }
 
@@ -120,6 +168,8 @@ protected:
     std::condition_variable m_release;
     bool m_stopping = false;
     std::vector<std::string> m_seenHeaders;
+    std::atomic<int> m_running{0};
+    std::atomic<int> m_maxRunning{0};
 };
 
 TEST_F(HttpClientTest, GetAnswersStatusBodyAndHeaders) {
@@ -190,10 +240,10 @@ TEST_F(HttpClientTest, BodiesAreSentWithTheirMethod) {
     EXPECT_EQ(Fetch(client, large).body, "POST text/plain " + large.body);
 }
 
-TEST_F(HttpClientTest, SlowAnswerTimesOutWithStatusZero) {
+TEST_F(HttpClientTest, SilentServerStallsWithStatusZero) {
     HttpClient client;
     HttpRequest request = Get("/delay?ms=3000");
-    request.timeoutSeconds = 0.3;
+    request.stallSeconds = 0.3;
     HttpResponse response = Fetch(client, request);
     EXPECT_EQ(response.status, 0);
     EXPECT_FALSE(response.error.empty());
@@ -205,7 +255,7 @@ TEST_F(HttpClientTest, UnreachableHostCompletesWithStatusZeroAndErrorText) {
     HttpClient client;
     HttpRequest request;
     request.url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-    request.timeoutSeconds = 5;
+    request.connectTimeoutSeconds = 5;
     HttpResponse response = Fetch(client, request);
     EXPECT_EQ(response.status, 0);
     EXPECT_FALSE(response.error.empty());
@@ -270,7 +320,7 @@ TEST_F(HttpClientTest, DestructionDoesNotWaitForPendingTransfers) {
     {
         HttpClient client;
         HttpRequest request = Get("/delay?ms=5000");
-        request.timeoutSeconds = 30;
+        request.stallSeconds = 30;
         client.Send(request, [](const HttpResponse&) { FAIL() << "must not run"; });
         std::this_thread::sleep_for(100ms);
     }
@@ -314,7 +364,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOverHttp) {
     EXPECT_EQ(response.Header("X-Single"), "one");
 
     HttpRequest noFollow = Get("/redirect");
-    noFollow.followRedirects = false;
+    noFollow.redirects = Platform::RedirectRule::Never;
     EXPECT_EQ(Fetch(client, noFollow).status, 302);
 }
 
@@ -322,10 +372,217 @@ TEST_F(HttpClientTest, HttpsToAPlainServerFailsTheHandshake) {
     HttpClient client;
     HttpRequest request;
     request.url = "https://127.0.0.1:" + std::to_string(m_port) + "/hello";
-    request.timeoutSeconds = 5;
+    request.connectTimeoutSeconds = 5;
     HttpResponse response = Fetch(client, request);
     EXPECT_EQ(response.status, 0);
     EXPECT_FALSE(response.error.empty());
+}
+
+TEST_F(HttpClientTest, ErrorTextIsTheTransportErrorOrTheStatusLineOfAnErrorStatus) {
+    HttpClient client;
+    struct Case {
+        int code;
+        const char* errorText;
+    } cases[] = {
+        {200, ""},
+        {201, ""},
+        {404, "HTTP/1.1 404 Not Found"},
+        {500, "HTTP/1.1 500 Internal Server Error"},
+        {503, "HTTP/1.1 503 Service Unavailable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        HttpResponse response = Fetch(client, Get("/status?code=" + std::to_string(c.code)));
+        EXPECT_EQ(response.status, c.code);
+        EXPECT_EQ(response.ErrorText(), c.errorText);
+    }
+    HttpRequest refused;
+    refused.url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    HttpResponse failed = Fetch(client, refused);
+    EXPECT_FALSE(failed.ErrorText().empty());
+    EXPECT_EQ(failed.ErrorText(), failed.error);
+    EXPECT_EQ(HttpResponse{}.ErrorText(), "");  // nothing known yet
+}
+
+TEST_F(HttpClientTest, SlowTransferThatKeepsMovingCompletesAndAStalledOneFails) {
+    HttpClient client;
+    // 25 bytes over about a second: five stall windows long, never a window without a byte.
+    HttpRequest slow = Get("/trickle?bytes=25&ms=40");
+    slow.stallSeconds = 0.2;
+    HttpResponse done = Fetch(client, slow);
+    EXPECT_EQ(done.status, 200) << done.error;
+    EXPECT_EQ(done.body, std::string(25, 't'));
+    EXPECT_GT(done.elapsedSeconds, 0.6);
+
+    // Asking for more than a byte per window ends the same trickle.
+    HttpRequest tooSlow = Get("/trickle?bytes=25&ms=40");
+    tooSlow.stallSeconds = 0.2;
+    tooSlow.stallMinBytes = 20;
+    HttpResponse cut = Fetch(client, tooSlow);
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_NE(cut.error.find("stalled"), std::string::npos) << cut.error;
+
+    // An answer that stops half-way fails soon after the window, with no body.
+    HttpRequest stalled = Get("/stall");
+    stalled.stallSeconds = 0.2;
+    HttpResponse failed = Fetch(client, stalled);
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.body, "");
+    EXPECT_NE(failed.error.find("stalled"), std::string::npos) << failed.error;
+    EXPECT_LT(failed.elapsedSeconds, 2.0);
+}
+
+TEST_F(HttpClientTest, BodyLimitHoldsAtItsExactBoundary) {
+    HttpClient client;
+    struct Case {
+        std::size_t limit;
+        bool fits;
+    } cases[] = {{100000, true}, {99999, false}, {100001, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        HttpRequest request = Get("/big");
+        request.maxBodyBytes = c.limit;
+        HttpResponse response = Fetch(client, request);
+        EXPECT_EQ(response.status, c.fits ? 200 : 0);
+        EXPECT_EQ(response.body.size(), c.fits ? 100000u : 0u);
+        EXPECT_EQ(response.error.empty(), c.fits) << response.error;
+    }
+}
+
+TEST_F(HttpClientTest, AnswersInFlightShareOneMemoryCap) {
+    Platform::HttpClientOptions options;
+    options.maxBodyBytesInFlight = 150000;
+    HttpClient client(options);
+    std::vector<HttpResponse> answers;
+    auto keep = [&](HttpResponse&& response) { answers.push_back(std::move(response)); };
+
+    client.Send(Get("/big"), keep);
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    EXPECT_EQ(client.BodyBytesInFlight(), 100000u);  // finished, awaiting dispatch
+    client.Send(Get("/big"), keep);                // would hold 200000 together
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    EXPECT_EQ(client.DispatchCompletions(), 2u);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].body.size(), 100000u);
+    EXPECT_EQ(answers[1].status, 0);
+    EXPECT_NE(answers[1].error.find("in flight"), std::string::npos) << answers[1].error;
+    EXPECT_EQ(client.BodyBytesInFlight(), 0u);
+
+    // Once the first answer was handed over, the next one fits again.
+    client.Send(Get("/big"), keep);
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    client.DispatchCompletions();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2].body.size(), 100000u);
+
+    // A cancelled answer gives its share back too.
+    auto id = client.Send(Get("/big"), keep);
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    EXPECT_TRUE(client.Cancel(id));
+    EXPECT_EQ(client.BodyBytesInFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, TransfersPerHostAreCappedAndConnectionsReused) {
+    Platform::HttpClientOptions options;
+    options.maxTransfersPerHost = 2;
+    HttpClient client(options);
+    int done = 0;
+    for (int i = 0; i < 6; ++i)
+        client.Send(Get("/concurrent"), [&](HttpResponse&& response) {
+            EXPECT_EQ(response.status, 200);
+            ++done;
+        });
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    client.DispatchCompletions();
+    EXPECT_EQ(done, 6);
+    EXPECT_EQ(m_maxRunning.load(), 2);
+
+    // One after another, every request rides the same kept connection.
+    std::set<std::string> ports;
+    for (int i = 0; i < 5; ++i) ports.insert(Fetch(client, Get("/port")).body);
+    EXPECT_EQ(ports.size(), 1u);
+}
+
+class RedirectTest : public HttpClientTest {
+protected:
+    void SetUp() override {
+        HttpClientTest::SetUp();
+        auto record = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            m_elsewhere.push_back(req.method + " " + req.path + " body=" + req.body +
+                                  " x-signature=" + req.get_header_value("X-Signature"));
+            res.set_content("elsewhere", "text/plain");
+        };
+        m_other.Get("/landing", record);
+        m_other.Post("/landing", record);
+        m_otherPort = m_other.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(m_otherPort, 0);
+        m_otherThread = std::thread([this] { m_other.listen_after_bind(); });
+        while (!m_other.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    void TearDown() override {
+        m_other.stop();
+        if (m_otherThread.joinable()) m_otherThread.join();
+        HttpClientTest::TearDown();
+    }
+    // A signed POST to this server that redirects (with `code`) to `to`.
+    HttpRequest SignedPost(const std::string& to, int code) {
+        HttpRequest request = Get("/moved?code=" + std::to_string(code) + "&to=" + httplib::detail::encode_query_param(to));
+        request.method = "POST";
+        request.body = "signed-body";
+        request.headers = {{"X-Signature", "secret-hash"}, {"Content-Type", "text/plain"}};
+        return request;
+    }
+    std::string Elsewhere() const { return "http://127.0.0.1:" + std::to_string(m_otherPort) + "/landing"; }
+
+    httplib::Server m_other;
+    std::thread m_otherThread;
+    int m_otherPort = 0;
+    std::vector<std::string> m_elsewhere;
+};
+
+TEST_F(RedirectTest, RedirectToAnotherOriginIsAnsweredAsItCameAndNothingGoesThere) {
+    HttpClient client;
+    for (int code : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(code);
+        HttpResponse response = Fetch(client, SignedPost(Elsewhere(), code));
+        EXPECT_EQ(response.status, code);
+        EXPECT_EQ(response.ErrorText().rfind("HTTP/1.1 " + std::to_string(code), 0), 0u) << response.ErrorText();
+    }
+    std::lock_guard lock(m_mutex);
+    EXPECT_TRUE(m_elsewhere.empty());
+}
+
+TEST_F(RedirectTest, SameOriginRedirectsKeepOrDropTheBodyByStatus) {
+    HttpClient client;
+    struct Case {
+        int code;
+        const char* body;
+    } cases[] = {
+        {307, "POST text/plain signed-body"},  // method and body kept
+        {308, "POST text/plain signed-body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        HttpResponse response = Fetch(client, SignedPost(Url("/echo"), c.code));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, c.body);
+    }
+    // 303 turns the call into a GET of the new place.
+    HttpResponse seeOther = Fetch(client, SignedPost(Url("/hello"), 303));
+    EXPECT_EQ(seeOther.status, 200);
+    EXPECT_EQ(seeOther.body, "hello body");
+}
+
+TEST_F(RedirectTest, AnyOriginRuleGoesThereAsAPlainGet) {
+    HttpClient client;
+    HttpRequest request = SignedPost(Elsewhere(), 307);
+    request.redirects = Platform::RedirectRule::AnyOrigin;
+    HttpResponse response = Fetch(client, request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "elsewhere");
+    std::lock_guard lock(m_mutex);
+    EXPECT_EQ(m_elsewhere, (std::vector<std::string>{"GET /landing body= x-signature="}));
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ protected:
         HttpClient client;
         HttpRequest request;
         request.url = "https://" + host + ":" + std::to_string(m_port) + "/secure";
-        request.timeoutSeconds = 5;
+        request.connectTimeoutSeconds = 5;
+        request.stallSeconds = 5;
         request.caBundlePath = caBundle;
         std::optional<HttpResponse> result;
         client.Send(request, [&](const HttpResponse& response) { result = response; });
