@@ -3,19 +3,19 @@
 #include <stdexcept>
 
 #include "backend/http/http_response.h"
-#include "backend/model/json.h"
 #include "backend/http/response_async_handler.h"
 #include "backend/http/response_callback_dispatcher.h"
+#include "backend/model/json.h"
 
 namespace HTTP {
 
-Request::Request(std::string method_, std::string uri_) : method(std::move(method_)), uri(std::move(uri_)) {}
+Request::Request(std::string method, std::string uri) : m_method(std::move(method)), m_uri(std::move(uri)) {}
 
-Request::Request(std::string method_, std::string uri_, bool useCache_)
-    : method(std::move(method_)), uri(std::move(uri_)), useCache(useCache_) {}
+Request::Request(std::string method, std::string uri, bool useCache)
+    : m_method(std::move(method)), m_uri(std::move(uri)), m_useCache(useCache) {}
 
-Request::Request(std::string method_, std::string uri_, const SVCore::Utils::JsonTable& data)
-    : method(std::move(method_)), uri(std::move(uri_)) {
+Request::Request(std::string method, std::string uri, const SVCore::Utils::JsonTable& data)
+    : m_method(std::move(method)), m_uri(std::move(uri)) {
     // The codec writes pure ASCII (every other character escaped), which is valid UTF-8.
     m_bodyRaw = JSON::JsonEncode(SVCore::Utils::JsonValue(data));
     AddHeader("Content-Type", "application/json");
@@ -24,50 +24,29 @@ Request::Request(std::string method_, std::string uri_, const SVCore::Utils::Jso
 Request::~Request() = default;
 
 void Request::Send(Callback callback) {
-    if (webRequest.sent) throw std::logic_error("HTTP request sent twice: " + method + " " + uri);
-    completedCallback = std::move(callback);
-    webRequest.sent = true;
+    if (m_webRequest.sent) throw std::logic_error("HTTP request sent twice: " + m_method + " " + m_uri);
+    m_completedCallback = std::move(callback);
+    m_webRequest.sent = true;
     GetResponse();
 }
 
 void Request::GetResponse() {
-    response = std::make_shared<Response>(*this);
+    ResponseCallbackDispatcher* dispatcher = ResponseCallbackDispatcher::Singleton();
+    m_response = std::make_shared<Response>(weak_from_this());
     m_responseHandler = std::make_unique<ResponseAsyncHandler>();
     std::shared_ptr<Request> self = shared_from_this();
-    m_responseHandler->Send(self, [self] { ResponseCallbackDispatcher::Singleton()->Enqueue(self); });
+    // The dispatcher's handle reads as none once it is destroyed (its client,
+    // and with it this completion, goes first anyway).
+    Engine::Ref<ResponseCallbackDispatcher> target(dispatcher);
+    m_responseHandler->Send(dispatcher->Client(), self, [self, target] {
+        if (ResponseCallbackDispatcher* live = target.Get()) live->Enqueue(self);
+    });
 }
 
-// ---- Response ----
-
-std::string Response::Text() const { return request->webRequest.result.body; }
-
-std::string Response::message() const {
-    const std::string& error = request->webRequest.result.error;
-    return error.empty() ? std::string("OK") : error;
-}
-
-long Response::status() const { return request->webRequest.result.status; }
-
-// ---- ResponseAsyncHandler ----
-
-void ResponseAsyncHandler::Send(std::shared_ptr<Request> request, std::function<void()> callback) {
-    m_request = request.get();
-    Platform::HttpRequest platformRequest;
-    platformRequest.method = request->method;
-    platformRequest.url = request->uri;
-    // One header per name; of several values the last one is sent.
-    for (const auto& [name, values] : request->headers.Entries())
-        if (!values.empty()) platformRequest.headers.push_back({name, values.back()});
-    if (request->BodyRaw()) platformRequest.body = *request->BodyRaw();
-    // No time-out of our own: the platform's transport limit ends a stuck transfer.
-
-    Platform::HttpClient& client = ResponseCallbackDispatcher::Singleton()->Client();
-    request->webRequest.id =
-        client.Send(std::move(platformRequest), [request, callback = std::move(callback)](const Platform::HttpResponse& r) {
-            request->webRequest.result = r;
-            request->webRequest.done = true;
-            callback();
-        });
+void Request::RunCompletedCallback() {
+    Callback callback = std::move(m_completedCallback);
+    m_completedCallback = nullptr;
+    if (callback) callback(*this);
 }
 
 }  // namespace HTTP

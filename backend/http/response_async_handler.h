@@ -4,17 +4,19 @@
 #include <functional>
 #include <memory>
 
+#include "platform/http_client.h"
+
 namespace HTTP {
 
 class Request;
 
 class ResponseAsyncHandler {
 public:
-    // Keeps the request and hands it to the platform client; `callback` runs
-    // on the main thread (inside the dispatcher's update) when the transfer ends.
-    void Send(std::shared_ptr<Request> request, std::function<void()> callback);
-
-    Request* m_request = nullptr;
+    // Hands the request to `client` (used only during this call); the
+    // platform's answer is moved into the request and `callback` runs on the
+    // main thread, inside the client's dispatch, when the transfer ends. The
+    // client keeps the request alive until then.
+    void Send(Platform::HttpClient& client, std::shared_ptr<Request> request, std::function<void()> callback);
 };
 
 }  // namespace HTTP

@@ -28,32 +28,29 @@ void ResponseCallbackDispatcher::Init() {
 
 void ResponseCallbackDispatcher::Enqueue(std::shared_ptr<Request> request) {
     std::lock_guard lock(m_mutex);
-    requests.push_back(std::move(request));
+    m_requests.push_back(std::move(request));
 }
 
 std::size_t ResponseCallbackDispatcher::QueuedCount() const {
     std::lock_guard lock(m_mutex);
-    return requests.size();
+    return m_requests.size();
 }
 
 void ResponseCallbackDispatcher::Update() { DispatchNow(); }
 
 void ResponseCallbackDispatcher::DispatchNow() {
     // The platform hands finished transfers over in completion order; each one
-    // lands in `requests`.
+    // lands in `m_requests`.
     m_client->DispatchCompletions();
     for (;;) {
         std::shared_ptr<Request> next;
         {
             std::lock_guard lock(m_mutex);
-            if (requests.empty()) break;
-            next = std::move(requests.front());
-            requests.pop_front();
+            if (m_requests.empty()) break;
+            next = std::move(m_requests.front());
+            m_requests.pop_front();
         }
-        // Taken out first, so that a callback holding its own request leaves no cycle.
-        Request::Callback callback = std::move(next->completedCallback);
-        next->completedCallback = nullptr;
-        if (callback) callback(*next);
+        next->RunCompletedCallback();
     }
 }
 

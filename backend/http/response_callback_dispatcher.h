@@ -3,7 +3,7 @@
 // object "HTTPResponseCallbackDispatcher". It owns the platform HTTP client;
 // once per frame it collects finished transfers and calls each request's
 // completion callback on the main thread, in the order the transfers completed.
-// Completed requests may be queued from any thread.
+// Completed m_requests may be queued from any thread.
 
 #include <cstddef>
 #include <deque>
@@ -50,7 +50,7 @@ private:
     static Engine::Ref<Engine::GameObject> s_dispatcherObject;
 
     mutable std::mutex m_mutex;
-    std::deque<std::shared_ptr<Request>> requests;
+    std::deque<std::shared_ptr<Request>> m_requests;
     std::unique_ptr<Platform::HttpClient> m_client;
 };
 

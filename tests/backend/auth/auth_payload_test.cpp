@@ -118,7 +118,7 @@ protected:
         EXPECT_FALSE(seen.requestDataHash);
         EXPECT_FALSE(seen.Query("auth_player_id"));
 
-        JsonValue answer = TestSupport::DecodeEnvelope(http->response->Text());
+        JsonValue answer = TestSupport::DecodeEnvelope(http->response()->Text());
         const JsonTable& resources = answer.AsTable().Find("resources")->AsTable();
         struct Handler {  // what the creation answer's handler hands to SaveAuth
             std::string id, key;
@@ -178,14 +178,16 @@ TEST_F(SignedRequestTest, CreatedPlayerSignsGetPostAndPutAndTamperingIsRefused) 
     // Tampered GET: one character of request_data changed after signing.
     Request tamperedGet;
     tamperedGet.requestData.args.Set("player_ids", JsonList{JsonValue(id)});
-    auto http = AuthPayload::CreateHttpRequest(m_auth, tamperedGet, m_backend.BaseUri() + "users/" + id, VERSION);
-    auto at = http->uri.find("player_ids");
+    auto signedGet = AuthPayload::CreateHttpRequest(m_auth, tamperedGet, m_backend.BaseUri() + "users/" + id, VERSION);
+    std::string tamperedUri = signedGet->uri();
+    auto at = tamperedUri.find("player_ids");
     ASSERT_NE(at, std::string::npos);
-    http->uri.replace(at, 10, "player_idz");
+    tamperedUri.replace(at, 10, "player_idz");
+    auto http = std::make_shared<HTTP::Request>(signedGet->method(), tamperedUri);
     BackendRequest refusedGet = SendRaw(http);
     EXPECT_EQ(refusedGet.signature, BackendRequest::Signature::Invalid);
     EXPECT_EQ(refusedGet.code, 401);
-    EXPECT_EQ(TestSupport::EnvelopeCode(http->response->Text()), 401);
+    EXPECT_EQ(TestSupport::EnvelopeCode(http->response()->Text()), 401);
 
     // Tampered POST body.
     Request tamperedPost;
@@ -227,7 +229,7 @@ TEST_F(SignedRequestTest, RequestsQueuedBeforeThePlayerAreSignedWhenSentAndFollo
     // HEAD: same address form, no body.
     early.doHeadRequest = true;
     auto head = AuthPayload::CreateHttpRequest(m_auth, early, m_backend.BaseUri() + "bank", VERSION);
-    EXPECT_EQ(head->method, "HEAD");
+    EXPECT_EQ(head->method(), "HEAD");
     EXPECT_FALSE(head->BodyRaw());
 }
 

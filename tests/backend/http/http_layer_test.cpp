@@ -3,6 +3,7 @@
 // order, transport failures, and the address setting.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <string>
@@ -59,9 +60,9 @@ TEST_F(HttpLayerTest, TableBodyIsSentAsJsonAndTheAnswerReachesTheMainThread) {
     request->Send([&](HTTP::Request& r) {
         called = true;
         callbackThread = std::this_thread::get_id();
-        status = r.response->status();
-        text = r.response->Text();
-        message = r.response->message();
+        status = r.response()->status();
+        text = r.response()->Text();
+        message = r.response()->message();
     });
     ASSERT_TRUE(PumpUntil([&] { return called; }));
 
@@ -101,7 +102,7 @@ TEST_F(HttpLayerTest, ConcurrentRequestsAreDeliveredInCompletionOrder) {
         auto request = std::make_shared<HTTP::Request>("GET", Url(c.path));
         std::string path = c.path;
         request->Send([&, path](HTTP::Request& r) {
-            EXPECT_EQ(r.response->status(), 200);
+            EXPECT_EQ(r.response()->status(), 200);
             order.push_back(path);
             frames.push_back(Engine::Time::FrameCount());
         });
@@ -144,11 +145,68 @@ TEST_F(HttpLayerTest, UnreachableHostCompletesWithStatusZeroAndThePlatformError)
     bool called = false;
     request->Send([&](HTTP::Request&) { called = true; });
     ASSERT_TRUE(PumpUntil([&] { return called; }));
-    EXPECT_EQ(request->response->status(), 0);
-    EXPECT_EQ(request->response->Text(), "");
-    EXPECT_FALSE(request->response->message().empty());
-    EXPECT_NE(request->response->message(), "OK");
+    EXPECT_EQ(request->response()->status(), 0);
+    EXPECT_EQ(request->response()->Text(), "");
+    EXPECT_FALSE(request->response()->message().empty());
+    EXPECT_NE(request->response()->message(), "OK");
     EXPECT_THROW(request->Send([](HTTP::Request&) {}), std::logic_error);
+}
+
+TEST_F(HttpLayerTest, MessageIsOkForSuccessAndTheStatusLineForAnErrorStatus) {
+    struct Case {
+        const char* path;
+        int status;  // 0: answered as usual
+        const char* message;
+    } cases[] = {
+        {"/ping/ok", 0, "OK"},
+        {"/ping/missing", 404, "HTTP/1.1 404 Not Found"},
+        {"/ping/broken", 500, "HTTP/1.1 500 Internal Server Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.status) m_backend.Script(ScriptedAnswer::RawBody("GET", c.path, c.status, "{}"));
+        auto request = std::make_shared<HTTP::Request>("GET", Url(c.path + 1));
+        ASSERT_TRUE(TestSupport::SendAndWait(driver, request));
+        EXPECT_EQ(request->response()->status(), c.status ? c.status : 200);
+        EXPECT_EQ(request->response()->message(), c.message);
+    }
+}
+
+TEST_F(HttpLayerTest, ResponseReadsAsNoAnswerOnceItsRequestIsGone) {
+    auto request = std::make_shared<HTTP::Request>("GET", Url("ping"));
+    ASSERT_TRUE(TestSupport::SendAndWait(driver, request));
+    std::shared_ptr<HTTP::Response> response = request->response();
+    ASSERT_EQ(response->status(), 200);
+    EXPECT_EQ(response->request().get(), request.get());
+
+    request.reset();  // the last owner lets go
+    EXPECT_EQ(response->request(), nullptr);
+    EXPECT_EQ(response->status(), 0);
+    EXPECT_EQ(response->Text(), "");
+    EXPECT_EQ(response->message(), "OK");
+}
+
+TEST_F(HttpLayerTest, SignedBodyIsNotSentOnToAnotherOrigin) {
+    // A server that sends every call on to the back end, which lives at another port.
+    httplib::Server forwarder;
+    const std::string target = Url("ping");
+    forwarder.Post("/ping", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(target, 307); });
+    forwarder.set_keep_alive_max_count(1);  // closes each connection, so stopping is quick
+    int port = forwarder.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { forwarder.listen_after_bind(); });
+    while (!forwarder.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    auto request = std::make_shared<HTTP::Request>("POST", "http://127.0.0.1:" + std::to_string(port) + "/ping",
+                                                   JsonTable{{"request_data_hash", "signed"}});
+    request->AddHeader("X-Signature", "secret");
+    EXPECT_TRUE(TestSupport::SendAndWait(driver, request));
+    forwarder.stop();
+    serving.join();
+
+    EXPECT_EQ(request->response()->status(), 307);
+    EXPECT_NE(request->response()->message(), "OK");
+    EXPECT_EQ(m_backend.RequestCount(), 0u);
 }
 
 TEST(HttpHeaderTableTest, NamesAreNormalisedAndValuesTrimmed) {
