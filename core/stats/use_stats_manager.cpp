@@ -1,5 +1,6 @@
 #include "core/stats/use_stats_manager.h"
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,18 @@ int32_t ReadInt(const char* key) {
     return core ? core->GetInt(key, 0) : 0;
 }
 
+// Counts of boots, sessions and plays: a negative stored count (damaged data)
+// reads as 0, and a count stops at its largest value instead of wrapping.
+int32_t CountOf(int32_t stored) { return stored < 0 ? 0 : stored; }
+int32_t Raised(int32_t stored) {
+    stored = CountOf(stored);
+    return stored == std::numeric_limits<int32_t>::max() ? stored : stored + 1;
+}
+
+int32_t ReadCount(const char* key) { return CountOf(ReadInt(key)); }
+
+void RaiseCount(Kestrun::CoreAccess& core, const char* key) { core.SetInt(key, Raised(core.GetInt(key, 0))); }
+
 int64_t ReadLong(const char* key) {
     auto* core = Kestrun::Core();
     return core ? core->GetLong(key, 0) : 0;
@@ -42,8 +55,8 @@ UseStatsManager::UseStatsManager() : m_sessionStartTime(Now()) {}
 
 void UseStatsManager::Initialise(SaveData::SaveDataManager& saveData) {
     if (saveData.GetLong(Keys::INSTALL_TIME, {}, 0) == 0) saveData.SetLong(Keys::INSTALL_TIME, {}, Now());
-    saveData.SetInt(Keys::BOOT_COUNT, {}, saveData.GetInt(Keys::BOOT_COUNT, {}, 0) + 1);
-    saveData.SetInt(Keys::BOOT_COUNT_THIS_VERSION, {}, saveData.GetInt(Keys::BOOT_COUNT_THIS_VERSION, {}, 0) + 1);
+    saveData.SetInt(Keys::BOOT_COUNT, {}, Raised(saveData.GetInt(Keys::BOOT_COUNT, {}, 0)));
+    saveData.SetInt(Keys::BOOT_COUNT_THIS_VERSION, {}, Raised(saveData.GetInt(Keys::BOOT_COUNT_THIS_VERSION, {}, 0)));
 
     const std::string version = Application::GetApplicationVersion();
     // The first start-up of a version (a fresh install included) leaves its
@@ -70,22 +83,21 @@ void UseStatsManager::DoOnApplicationPause(bool paused) {
         return;
     }
     if (core) {
-        core->SetInt(Keys::SESSION_COUNT, core->GetInt(Keys::SESSION_COUNT, 0) + 1);
-        core->SetInt(Keys::SESSION_COUNT_THIS_VERSION, core->GetInt(Keys::SESSION_COUNT_THIS_VERSION, 0) + 1);
+        RaiseCount(*core, Keys::SESSION_COUNT);
+        RaiseCount(*core, Keys::SESSION_COUNT_THIS_VERSION);
     }
     m_sessionStartTime = now;
 }
 
 void UseStatsManager::RecordANewPlay() {
     ++m_gamesPlayedThisBoot;
-    if (auto* core = Kestrun::Core())
-        core->SetInt(Keys::TOTAL_NUMBER_OF_PLAYS, core->GetInt(Keys::TOTAL_NUMBER_OF_PLAYS, 0) + 1);
+    if (auto* core = Kestrun::Core()) RaiseCount(*core, Keys::TOTAL_NUMBER_OF_PLAYS);
     Events::CoreEvents::SendNewPlayRecordedEvent();
 }
 
-int32_t UseStatsManager::GetNumberOfBoots() const { return ReadInt(Keys::BOOT_COUNT); }
-int32_t UseStatsManager::GetNumberOfSessions() const { return ReadInt(Keys::SESSION_COUNT); }
-int32_t UseStatsManager::GetTotalNumberOfPlays() const { return ReadInt(Keys::TOTAL_NUMBER_OF_PLAYS); }
+int32_t UseStatsManager::GetNumberOfBoots() const { return ReadCount(Keys::BOOT_COUNT); }
+int32_t UseStatsManager::GetNumberOfSessions() const { return ReadCount(Keys::SESSION_COUNT); }
+int32_t UseStatsManager::GetTotalNumberOfPlays() const { return ReadCount(Keys::TOTAL_NUMBER_OF_PLAYS); }
 int32_t UseStatsManager::GetInterstitialsWatched() const { return ReadInt(Keys::INTERSTITIALS_WATCHED); }
 int64_t UseStatsManager::GetInstallTime() const { return ReadLong(Keys::INSTALL_TIME); }
 int64_t UseStatsManager::GetTimeSinceInstallTime() const { return Now() - GetInstallTime(); }
@@ -103,8 +115,8 @@ bool UseStatsManager::GetHasBeenUpdated() const {
     return Application::GetApplicationVersion() != original;
 }
 
-int32_t UseStatsManager::GetNumberOfBootsThisVersion() const { return ReadInt(Keys::BOOT_COUNT_THIS_VERSION); }
-int32_t UseStatsManager::GetNumberOfSessionsThisVersion() const { return ReadInt(Keys::SESSION_COUNT_THIS_VERSION); }
+int32_t UseStatsManager::GetNumberOfBootsThisVersion() const { return ReadCount(Keys::BOOT_COUNT_THIS_VERSION); }
+int32_t UseStatsManager::GetNumberOfSessionsThisVersion() const { return ReadCount(Keys::SESSION_COUNT_THIS_VERSION); }
 int64_t UseStatsManager::GetLastSessionFinishedTimeStamp() const { return ReadLong(Keys::SESSION_FINISHED_TIME_STAMP); }
 
 Utils::DateTime UseStatsManager::DateTimeSinceInstall() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -323,4 +324,43 @@ TEST_F(UseStatsTest, NoCanvasSourceMeansNoNames) {
     UseStatsManager::SetCanvasSource([] { return static_cast<Engine::Transform*>(nullptr); });
     stats.SendSessionLengthAnalytic();
     EXPECT_EQ(m_analytics->events[1].params.size(), 4u);
+}
+
+TEST_F(UseStatsTest, CountsStopAtTheirLargestValueAndNegativeStoredCountsReadZero) {
+    constexpr int32_t MAX = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* label;
+        int32_t stored;
+        int32_t afterRaise;  // after one more boot, session and play
+    } cases[] = {
+        {"largest", MAX, MAX},
+        {"one below the largest", MAX - 1, MAX},
+        {"negative", -5, 1},
+        {"smallest", std::numeric_limits<int32_t>::min(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Restart();
+        const char* keys[] = {"stats_boot_count", "stats_boot_count_this_version", "stats_session_count",
+                              "stats_session_count_this_version", "total_number_of_plays"};
+        for (const char* key : keys) Core().SetInt(key, c.stored);
+        WriteSaveData();
+
+        auto& stats = Restart();  // raises both boot counts on a version already seen
+        stats.DoOnApplicationPause(false);
+        stats.RecordANewPlay();
+        EXPECT_EQ(stats.GetNumberOfBoots(), c.afterRaise);
+        EXPECT_EQ(stats.GetNumberOfBootsThisVersion(), c.afterRaise);
+        EXPECT_EQ(stats.GetNumberOfSessions(), c.afterRaise);
+        EXPECT_EQ(stats.GetNumberOfSessionsThisVersion(), c.afterRaise);
+        EXPECT_EQ(stats.GetTotalNumberOfPlays(), c.afterRaise);
+    }
+}
+
+TEST_F(UseStatsTest, ANegativeStoredCountReadsZeroBeforeItIsRaised) {
+    Boot();
+    Core().SetInt("stats_session_count", -7);
+    Core().SetInt("total_number_of_plays", -1);
+    EXPECT_EQ(m_useStats->GetNumberOfSessions(), 0);
+    EXPECT_EQ(m_useStats->GetTotalNumberOfPlays(), 0);
 }
