@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace SVCore::SaveData {
 
@@ -41,7 +43,16 @@ bool WriteFloating(F v, std::string& out) {
     if (!std::isfinite(v)) return false;
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    out.append(text);
+    // The shortest form of a whole value may be plain digits, which the reader
+    // takes as an integer; beyond the 64-bit range that integer is refused, so
+    // such a value gets a fraction and reads back as a double.
+    if (text.find_first_of(".e") == std::string_view::npos) {
+        int64_t whole = 0;
+        auto fits = std::from_chars(text.data(), text.data() + text.size(), whole);
+        if (fits.ec != std::errc() || fits.ptr != text.data() + text.size()) out += ".0";
+    }
     return true;
 }
 

@@ -45,6 +45,35 @@ TEST(SaveDataPlainJsonTest, ReadsWhatItWritesAndStandardJson) {
     EXPECT_EQ(*escaped->AsTable().Find("b"), (JsonValue(JsonList{1000.0, 0})));
 }
 
+TEST(SaveDataPlainJsonTest, WholeNumbersBeyondTheIntegerRangeReadBack) {
+    struct Case {
+        JsonValue value;
+        const char* text;
+    } cases[] = {
+        {9223372036854775808.0, "9223372036854775808.0"},  // 2^63
+        {-9223372036854775808.0, "-9223372036854775808"},  // -2^63 is still an integer
+        {-18446744073709551616.0, "-18446744073709551616.0"},
+        {1e20, "1e+20"},
+        {123456789012345678901.0, "123456789012345683968.0"},
+        {1e22, "1e+22"},
+        {4611686018427387904.0, "4611686018427387904"},  // 2^62 reads as the same integer
+        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {9223372036854775808.0f, "9.223372e+18"},
+    };
+    for (const auto& c : cases) {
+        auto text = PlainObjectJson::Write(JsonList{c.value});
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, std::string("[") + c.text + "]");
+        auto back = PlainObjectJson::Read(*text);
+        ASSERT_TRUE(back) << *text;
+        const double read = *back->AsList().at(0).ToDouble();
+        if (c.value.IsFloat())
+            EXPECT_EQ(static_cast<float>(read), c.value.AsFloat()) << *text;
+        else
+            EXPECT_EQ(read, c.value.AsDouble()) << *text;
+    }
+}
+
 TEST(SaveDataPlainJsonTest, RejectsMalformedText) {
     const char* texts[] = {
         "", "   ", "{", R"({"a":1,})", "[1,]", "[,1]", R"({"a" 1})", R"({a:1})", R"("open)", R"("\q")",
