@@ -1,5 +1,7 @@
 #include "platform/data_root.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -18,11 +20,17 @@ std::string NonEmptyEnv(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
+constexpr unsigned DIRECTORY_MODE = 0700;
+
 std::string EnsureDirectory(const std::string& path) {
     // Owner-only: the persistent directory holds the store and the secrets.
-    if (!FileSystem::CreateDirectories(path, 0700)) {
+    if (!FileSystem::CreateDirectories(path, DIRECTORY_MODE)) {
         throw std::runtime_error("cannot create data directory " + path);
     }
+    // A directory made earlier (by an older version, or by hand) loses group
+    // and other access too.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0) ::chmod(path.c_str(), info.st_mode & 0700);
     return path;
 }
 

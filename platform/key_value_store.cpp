@@ -1,6 +1,9 @@
 #include "platform/key_value_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -13,25 +16,79 @@
 #include "platform/clock.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
+#include "platform/key_value_store_salvage.h"
 
 namespace Platform {
 
 namespace {
 
+using Value = KeyValueStoreSalvage::Value;
+
 // Stored type tags; the column `type` keeps them so a read of another type can
 // answer the default.
-enum class ValueType : int { Int = 1, Float = 2, Text = 3 };
+enum class ValueType : int {
+    Int = KeyValueStoreSalvage::TYPE_INT,
+    Float = KeyValueStoreSalvage::TYPE_FLOAT,
+    Text = KeyValueStoreSalvage::TYPE_TEXT,
+};
 
-using Value = std::variant<int32_t, float, std::string>;
+constexpr unsigned FILE_MODE = 0600;
+const char* const FILE_SUFFIXES[] = {"", "-wal", "-shm"};
+
+// Failures that no retry can mend: the file is damaged or cannot be written.
+bool IsDamage(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_READONLY;
+}
+
+// Messages start with "key-value store: ".
+void Warn(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+// Creates the store file owner-only before SQLite does (its log files take the
+// main file's mode), and takes group and other access from existing files.
+void MakeOwnerOnly(const std::string& path) {
+    for (const char* suffix : FILE_SUFFIXES) {
+        const std::string file = path + suffix;
+        const int flags = O_RDONLY | O_CLOEXEC | (*suffix == '\0' ? O_CREAT : 0);
+        const int fd = ::open(file.c_str(), flags, FILE_MODE);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
+        ::close(fd);
+    }
+}
+
+// Moves a damaged store file (and its log) aside; the name it got, or nullopt
+// when it could not be moved.
+std::optional<std::string> SetAside(const std::string& path) {
+    std::string aside = path + ".damaged-" + std::to_string(Clock::NowMillis());
+    for (int n = 1; FileSystem::Exists(aside); ++n) {
+        aside = path + ".damaged-" + std::to_string(Clock::NowMillis()) + "-" + std::to_string(n);
+    }
+    if (FileSystem::Exists(path) && std::rename(path.c_str(), aside.c_str()) != 0) return std::nullopt;
+    if (FileSystem::Exists(path + "-wal")) std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+    std::remove((path + "-shm").c_str());
+    return aside;
+}
+
+class SqliteError : public std::runtime_error {
+public:
+    SqliteError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
+};
 
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+        if (code != SQLITE_OK) {
             std::string message = sqlite3_errmsg(db);
             sqlite3_finalize(m_statement);
             m_statement = nullptr;
-            throw std::runtime_error("key-value store: " + message);
+            throw SqliteError(code, "key-value store: " + message);
         }
     }
     ~Statement() { sqlite3_finalize(m_statement); }
@@ -45,27 +102,21 @@ private:
 
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
-    SqliteKeyValueStore(const std::string& path, const Options& options) {
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-        if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-            std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-            sqlite3_close(m_db);
-            throw std::runtime_error("key-value store: cannot open " + path + ": " + message);
-        }
+    SqliteKeyValueStore(const std::string& path, const Options& options) : m_path(path), m_options(options) {
         try {
-            sqlite3_busy_timeout(m_db, options.busyTimeoutMillis);
-            Exec("PRAGMA journal_mode=WAL");
-            Exec("PRAGMA synchronous=FULL");
+            Connect();
+            CheckIntegrity();
             Exec("CREATE TABLE IF NOT EXISTS entries ("
                  "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
             LoadAll();
-        } catch (...) {
-            sqlite3_close(m_db);
-            throw;
+        } catch (const SqliteError& error) {
+            Disconnect();
+            if (IsDamage(error.Code())) throw DamagedError(error.what());
+            throw std::runtime_error(error.what());
         }
     }
 
-    ~SqliteKeyValueStore() override { sqlite3_close(m_db); }
+    ~SqliteKeyValueStore() override { Disconnect(); }
 
     bool HasKey(std::string_view key) const override {
         std::lock_guard lock(m_mutex);
@@ -111,21 +162,21 @@ public:
     bool Flush() override {
         std::lock_guard lock(m_mutex);
         if (!m_pendingDeleteAll && m_pending.empty()) return true;
-        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = TryFlush();
+        if (code == SQLITE_OK) return true;
+        if (!IsDamage(code)) return false;
+        // Every later flush would fail the same way: start a new file with
+        // everything this store holds, and keep the damaged one for a look.
+        Disconnect();
+        const auto aside = SetAside(m_path);
+        if (!aside) {
+            Warn("key-value store: the file " + m_path + " is damaged or read-only and cannot be moved aside");
             return false;
         }
-        bool ok = WritePending();
-        if (ok) ok = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            // Leaves the file at the last good state; the changes stay pending.
-            if (!sqlite3_get_autocommit(m_db)) {
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            return false;
-        }
-        m_pending.clear();
-        m_pendingDeleteAll = false;
-        return true;
+        Warn("key-value store: the file was damaged or read-only; moved to " + *aside + ", a new one holds every entry");
+        m_pendingDeleteAll = true;
+        for (const auto& [key, value] : m_values) m_pending.insert_or_assign(key, value);
+        return TryFlush() == SQLITE_OK;
     }
 
     bool HasPendingChanges() const override {
@@ -151,11 +202,83 @@ private:
 
     void Exec(const char* sql) {
         char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const int code = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+        if (code != SQLITE_OK) {
             std::string message = error ? error : sqlite3_errmsg(m_db);
             sqlite3_free(error);
-            throw std::runtime_error("key-value store: " + message);
+            throw SqliteError(code, "key-value store: " + message);
         }
+    }
+
+    void Connect() {
+        MakeOwnerOnly(m_path);
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+        const int code = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
+        if (code != SQLITE_OK) {
+            std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            Disconnect();
+            throw SqliteError(code, "key-value store: cannot open " + m_path + ": " + message);
+        }
+        sqlite3_busy_timeout(m_db, m_options.busyTimeoutMillis);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=FULL");
+        // Deleted rows and freed pages are zeroed, so a salvage of a damaged
+        // file can never bring back a value that was replaced or deleted.
+        Exec("PRAGMA secure_delete=ON");
+    }
+
+    void Disconnect() {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+    // SQLite's quick check: structure of every page, without the cost of
+    // comparing indexes against their tables row by row.
+    void CheckIntegrity() {
+        constexpr std::size_t MAX_REPORT = 300;
+        Statement check(m_db, "PRAGMA quick_check");
+        std::string report;
+        int code;
+        while ((code = sqlite3_step(check.Get())) == SQLITE_ROW) {
+            const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
+            if (line == nullptr || std::string_view(line) == "ok") continue;
+            for (const char* c = line; *c != '\0' && report.size() < MAX_REPORT; ++c) report += *c == '\n' ? ' ' : *c;
+        }
+        if (code != SQLITE_DONE) throw SqliteError(code, std::string("key-value store: ") + sqlite3_errmsg(m_db));
+        if (!report.empty()) throw SqliteError(SQLITE_CORRUPT, "key-value store: quick check failed: " + report);
+    }
+
+    // One attempt: the pending changes in one transaction, then the log moved
+    // into the main file. SQLITE_OK, or the code of the step that failed (the
+    // changes then stay pending).
+    int TryFlush() {
+        if (m_db == nullptr) {
+            try {
+                Connect();
+                Exec("CREATE TABLE IF NOT EXISTS entries ("
+                     "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+            } catch (const SqliteError& error) {
+                Disconnect();
+                return error.Code();
+            }
+        }
+        int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) return code;
+        code = WritePending();
+        if (code == SQLITE_OK) code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            // Leaves the file at the last good state; the changes stay pending.
+            if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return code;
+        }
+        // Committed. Until the log is checkpointed the main file lacks it; when
+        // the checkpoint cannot finish, the changes stay pending and are
+        // written again (every change is idempotent) by the next flush.
+        code = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (code != SQLITE_OK) return code;
+        m_pending.clear();
+        m_pendingDeleteAll = false;
+        return SQLITE_OK;
     }
 
     void LoadAll() {
@@ -188,16 +311,17 @@ private:
             }
         }
         if (result != SQLITE_DONE) {
-            throw std::runtime_error(std::string("key-value store: ") + sqlite3_errmsg(m_db));
+            throw SqliteError(result, std::string("key-value store: ") + sqlite3_errmsg(m_db));
         }
     }
 
-    // Applies the pending changes inside the open transaction.
-    bool WritePending() {
+    // Applies the pending changes inside the open transaction; SQLITE_OK or
+    // the failing code.
+    int WritePending() {
         try {
-            if (m_pendingDeleteAll &&
-                sqlite3_exec(m_db, "DELETE FROM entries", nullptr, nullptr, nullptr) != SQLITE_OK) {
-                return false;
+            if (m_pendingDeleteAll) {
+                const int code = sqlite3_exec(m_db, "DELETE FROM entries", nullptr, nullptr, nullptr);
+                if (code != SQLITE_OK) return code;
             }
             Statement upsert(m_db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)");
             Statement remove(m_db, "DELETE FROM entries WHERE key = ?1");
@@ -220,15 +344,19 @@ private:
                                           SQLITE_TRANSIENT);
                     }
                 }
-                if (sqlite3_step(statement) != SQLITE_DONE) return false;
+                const int code = sqlite3_step(statement);
+                if (code != SQLITE_DONE) return code == SQLITE_ROW ? SQLITE_ERROR : code;
             }
-            return true;
-        } catch (const std::exception&) {
-            return false;
+            return SQLITE_OK;
+        } catch (const SqliteError& error) {
+            return error.Code();
         }
     }
 
     mutable std::mutex m_mutex;
+    const std::string m_path;
+    const Options m_options;
+    // The open connection; none after a failed reconnect (the next flush retries).
     sqlite3* m_db = nullptr;
     // Current view: stored values with the pending changes applied.
     std::map<std::string, Value, std::less<>> m_values;
@@ -250,22 +378,35 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, cons
     return std::make_unique<SqliteKeyValueStore>(path, options);
 }
 
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenOrRecover(const std::string& path) {
+    return OpenOrRecover(path, Options{});
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenOrRecover(const std::string& path, const Options& options) {
+    try {
+        return Open(path, options);
+    } catch (const DamagedError& error) {
+        // Read what still can be read before the file is moved.
+        KeyValueStoreSalvage::Rows rows = KeyValueStoreSalvage::ReadRows(path);
+        const auto aside = SetAside(path);
+        if (!aside) throw std::runtime_error(std::string(error.what()) + "; the file cannot be moved aside");
+        auto store = Open(path, options);
+        for (const auto& [key, value] : rows) {
+            if (const auto* i = std::get_if<int32_t>(&value)) store->SetInt(key, *i);
+            else if (const auto* f = std::get_if<float>(&value)) store->SetFloat(key, *f);
+            else store->SetString(key, std::get<std::string>(value));
+        }
+        const bool saved = store->Flush();
+        Warn(std::string(error.what()) + "; moved to " + *aside + ", " + std::to_string(rows.size()) +
+             " entries carried over" + (saved ? "" : " (not yet written)"));
+        return store;
+    }
+}
+
 KeyValueStore& KeyValueStore::Default() {
     std::lock_guard lock(s_defaultMutex);
     if (!s_default) {
-        std::string path = FileSystem::Join(DataRoot::PersistentDataPath(), DEFAULT_FILE_NAME);
-        try {
-            s_default = Open(path);
-        } catch (const std::runtime_error& error) {
-            // A damaged file is kept aside (not deleted) and a fresh store started,
-            // so the game still runs.
-            std::string aside = path + ".damaged-" + std::to_string(Clock::NowMillis());
-            std::fprintf(stderr, "key-value store damaged (%s); moved to %s\n", error.what(), aside.c_str());
-            std::rename(path.c_str(), aside.c_str());
-            std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
-            std::remove((path + "-shm").c_str());
-            s_default = Open(path);
-        }
+        s_default = OpenOrRecover(FileSystem::Join(DataRoot::PersistentDataPath(), DEFAULT_FILE_NAME));
     }
     return *s_default;
 }

@@ -1,11 +1,19 @@
 #pragma once
 // The persistent key-value store (integers, floats, texts) on SQLite.
 // Writes go to memory first; Flush() writes every change since the last flush
-// in one transaction, so a crash never leaves half of one.
+// in one transaction, so a crash never leaves half of one, and moves it from
+// SQLite's write-ahead log into the main file before it answers true, so a
+// damaged log cannot take a flushed write with it.
+// Damage: the file is checked at open (SQLite's quick check). A damaged file
+// is never written over: it is set aside as "<file>.damaged-<ms since 1970>"
+// and a new file started, carrying over the rows that still read back
+// (OpenOrRecover at open, Flush when a write finds the file damaged or
+// read-only). The file (and its log) is readable by its owner only.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,14 +21,26 @@ namespace Platform {
 
 class KeyValueStore {
 public:
-    // Opens (creating when missing) the store file. Throws std::runtime_error
-    // when the file cannot be opened as a database.
+    // Thrown by Open when the file is damaged: no database, or one that fails
+    // the quick check or cannot be read whole.
+    class DamagedError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // Opens (creating when missing) the store file. Throws DamagedError for a
+    // damaged file and std::runtime_error when it cannot be opened otherwise.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path);
     struct Options {
         // How long a flush waits for another connection's lock before it fails.
         int busyTimeoutMillis = 2000;
     };
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, const Options& options);
+    // As Open, but a damaged file is set aside and replaced by a new store
+    // holding the rows that read back. Throws std::runtime_error only when no
+    // store can be opened at the path at all.
+    static std::unique_ptr<KeyValueStore> OpenOrRecover(const std::string& path);
+    static std::unique_ptr<KeyValueStore> OpenOrRecover(const std::string& path, const Options& options);
     // File name of the default store inside the persistent directory.
     static constexpr const char* DEFAULT_FILE_NAME = "prefs.sqlite";
     virtual ~KeyValueStore() = default;
@@ -35,8 +55,10 @@ public:
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
-    // Writes pending changes in one transaction; false (and nothing written,
-    // changes kept pending) when the transaction fails.
+    // Writes pending changes in one transaction into the main file; false when
+    // they could not be made durable there (the changes stay pending and the
+    // next flush writes them again). A file found damaged or read-only is set
+    // aside first and the whole current view written to a new one.
     virtual bool Flush() = 0;
     // True while changes wait for a flush.
     virtual bool HasPendingChanges() const { return false; }

@@ -53,6 +53,18 @@ TEST_F(DataRootTest, DirectoriesAreCreatedOwnerOnlyUnderTheRoot) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+TEST_F(DataRootTest, ExistingDirectoriesAreMadeOwnerOnly) {
+    std::string root = m_dir.File("old");
+    for (const char* sub : {"", "/persistent", "/cache"}) ASSERT_EQ(::mkdir((root + sub).c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((root + "/persistent").c_str(), 0775), 0);  // past the umask
+    DataRoot::SetRoot(root);
+    for (const std::string& path : {DataRoot::PersistentDataPath(), DataRoot::TemporaryCachePath()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << path;
+    }
+}
+
 TEST_F(DataRootTest, SafeJoinRefusesNamesThatLeaveTheBase) {
     struct Case {
         const char* name;
