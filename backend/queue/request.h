@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/cache/cache_search_criteria.h"
 #include "backend/queue/request_data.h"
 #include "core/json/json_value.h"
 
@@ -24,6 +25,9 @@ struct Request {
     std::optional<SVCore::Utils::JsonTable> unAuthPayload;
     std::optional<std::vector<std::string>> cacheObjectIDs;
     bool requireCacheDependencies = true;
+    // How the cache finds the hits and the helper objects of a cached answer.
+    std::optional<CacheSearchCriteria> hitCacheSearch;
+    std::optional<std::vector<CacheSearchCriteria>> helperCacheSearch;
     bool cacheToDisk = false;
     bool doHeadRequest = false;
     int64_t cachedTimestamp = 0;
