@@ -24,6 +24,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "engine/animation/animation_component_types.h"
 #include "engine/ui/ui_component_types.h"
 #include "platform/data_root.h"
 #include "platform/reachability.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
 
         Engine::RegisterPhysicsComponentTypes();
         Engine::RegisterUiComponentTypes();
+        Engine::RegisterAnimationComponentTypes();
         SVCore::RegisterCoreComponentTypes();
         SVServer::RegisterBackendComponentTypes();
         auto& runtime = Engine::Runtime::Instance();
