@@ -536,6 +536,8 @@ void LoopbackBackend::Handle(const httplib::Request& req, httplib::Response& res
         BackendAnswer answer;
         if (script && script->status) {
             answer = BackendAnswer::Error(*script->status, script->message);
+            // The code stands on the status line as well (202, 421, ... are read from there).
+            if (*script->status >= 100 && *script->status <= 599) answer.httpStatus = *script->status;
         } else if (!signedOk && require && !(malformed && strict)) {
             answer = BackendAnswer::Error(401, "Unauthorized: " + r.signatureError);
         } else if (!broken.empty() && strict) {

@@ -22,6 +22,7 @@
 #include "platform/link_opener.h"
 #include "platform/native_plugins.h"
 #include "platform/reachability.h"
+#include "platform/secret_store.h"
 
 namespace TestSupport {
 
@@ -54,6 +55,8 @@ void ServiceTest::SetUp() {
     EngineTest::SetUp();
     ResetServiceState();
     Platform::DataRoot::SetRoot(m_dir.File("data"));
+    // The protected store follows the data root of this test.
+    Platform::SecretStore::ResetDefault();
     OpenStore();
 }
 
@@ -61,6 +64,7 @@ void ServiceTest::TearDown() {
     Engine::Runtime::Reset();
     ResetServiceState();
     Platform::KeyValueStore::ResetDefault();
+    Platform::SecretStore::ResetDefault();
     Platform::DataRoot::Reset();
     EngineTest::TearDown();
 }
