@@ -1,0 +1,291 @@
+// The request queue against the loopback back end over real HTTP: sending,
+// merging, the cache on both sides of a call, time offset and the queue's
+// house-keeping.
+
+#include <gmock/gmock.h>
+
+#include "tests/backend/queue/server_test_support.h"
+
+#include "backend/auth/auth_details.h"
+#include <filesystem>
+
+#include "core/device/application.h"
+#include "platform/clock.h"
+#include "platform/data_root.h"
+#include "platform/key_value_store.h"
+#include "platform/reachability.h"
+
+namespace QueueTest {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(ServerTest, ARequestGoesOutSignedAtTheNextCheckAndReachesItsRequester) {
+    StartServer();
+    CreatePlayer();
+    std::string key = Queue(GadgetRequest(), "a");
+    EXPECT_FALSE(key.empty());
+    EXPECT_EQ(StatusOf(key), QueueStatus::NEW_REQUEST);
+    EXPECT_EQ(m_backend.RequestCount(), 0u) << "nothing is sent before the check";
+
+    ASSERT_TRUE(RunUntilCalls(1));
+    EXPECT_THAT(CallLog(), ElementsAre("a:finished"));
+    EXPECT_EQ(StatusOf(key), QueueStatus::FINISHED);
+    auto gadget = m_calls[0].handler->GetHitFromIndex<Gadget>(0);
+    ASSERT_TRUE(gadget);
+    EXPECT_EQ(gadget->name, "one");
+
+    auto seen = m_backend.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].violations.empty()) << seen[0].violations.front();
+    EXPECT_EQ(seen[0].signature, TestSupport::BackendRequest::Signature::Valid);
+    EXPECT_EQ(seen[0].method, "GET");
+}
+
+TEST_F(ServerTest, WithoutAPlayerOnlyForcedRequestsGoOut) {
+    StartServer();
+    std::string key = Queue(GadgetRequest(), "a");
+    EXPECT_FALSE(key.empty());
+    EXPECT_EQ(StatusOf(key), std::nullopt) << "not queued";
+    driver.RunFor(2.0);
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_EQ(m_backend.RequestCount(), 0u);
+
+    // Player creation is forced, unsigned, and its identity signs what follows.
+    CreatePlayer();
+    Queue(GadgetRequest(), "b");
+    ASSERT_TRUE(RunUntilCalls(1));
+    EXPECT_THAT(CallLog(), ElementsAre("b:finished"));
+}
+
+TEST_F(ServerTest, IdenticalRequestsMergeIntoOneCallAndEveryRequesterHearsInJoiningOrder) {
+    StartServer();
+    CreatePlayer();
+    Request other = GadgetRequest("", JsonTable{{"kind", "other"}});
+    std::string k1 = Queue(GadgetRequest(), "first");
+    std::string k2 = Queue(GadgetRequest(), "second");
+    std::string k3 = Queue(other, "third");
+    std::string k4 = Queue(GadgetRequest(), "fourth");
+    EXPECT_EQ(k1, k2);
+    EXPECT_EQ(k1, k4);
+    EXPECT_NE(k1, k3);
+    // The method is not part of the key.
+    Request post = GadgetRequest();
+    post.method = "POST";
+    EXPECT_EQ(Queue(post, "fifth"), k1);
+
+    ASSERT_TRUE(RunUntilCalls(5));
+    EXPECT_EQ(Seen("/gadgets"), 2u);
+    std::vector<std::string> log = CallLog();
+    std::vector<std::string> merged;
+    for (const std::string& c : log)
+        if (c != "third:finished") merged.push_back(c);
+    EXPECT_THAT(merged, ElementsAre("first:finished", "second:finished", "fourth:finished", "fifth:finished"));
+    EXPECT_EQ(m_calls[0].handler, m_calls[1].handler) << "one answer for all";
+
+    // Finished items are replaced by a new identical request: a new call
+    // (after the cached answer, which a time-out of 0 never counts as fresh).
+    Queue(GadgetRequest(), "again");
+    EXPECT_EQ(CallLog().back(), "again:cache");
+    ASSERT_TRUE(RunUntilCalls(7));
+    EXPECT_EQ(CallLog().back(), "again:finished");
+    EXPECT_EQ(Seen("/gadgets"), 3u);
+}
+
+TEST_F(ServerTest, FreshCachedAnswerCostsNoTrafficAndAStaleOneComesFirstThenTheRefresh) {
+    int64_t now = Platform::Clock::NowMillis();
+    Platform::Clock::SetNowSource([&now] { return now; });
+    StartServer();
+    CreatePlayer();
+    Queue(GadgetRequest(), "net");
+    ASSERT_TRUE(RunUntilCalls(1));
+    ASSERT_EQ(Seen("/gadgets"), 1u);
+
+    // Fresh: younger than the time-out, delivered inside QueueRequest.
+    now += 1000;
+    std::string key = Queue(GadgetRequest(), "fresh", 60000);
+    EXPECT_THAT(CallLog(), ElementsAre("net:finished", "fresh:finished"));
+    EXPECT_EQ(m_calls[1].handler->GetHitFromIndex<Gadget>(0)->name, "one");
+    driver.RunFor(1.5);
+    EXPECT_EQ(Seen("/gadgets"), 1u) << "no traffic for a fresh answer";
+
+    // Stale: the cache callback at once, then the network answer.
+    now += 120000;
+    Queue(GadgetRequest(), "stale", 60000);
+    EXPECT_THAT(CallLog(), ElementsAre("net:finished", "fresh:finished", "stale:cache"));
+    ASSERT_TRUE(RunUntilCalls(4));
+    EXPECT_EQ(CallLog().back(), "stale:finished");
+    EXPECT_EQ(Seen("/gadgets"), 2u);
+
+    // A time-out of 0 never counts an answer as fresh.
+    Queue(GadgetRequest(), "zero", 0);
+    EXPECT_EQ(CallLog().back(), "zero:cache");
+    ASSERT_TRUE(RunUntilCalls(6));
+    EXPECT_EQ(Seen("/gadgets"), 3u);
+}
+
+TEST_F(ServerTest, AnswerTimeSetsTheServerOffsetExactly) {
+    int64_t now = Platform::Clock::NowMillis();
+    Platform::Clock::SetNowSource([&now] { return now; });
+    m_backend.SetServerTimeOffset(3600000);
+    StartServer();
+    CreatePlayer();
+    int64_t offset = m_server->GetUTCOffset();
+    // The back end's clock is the real one plus an hour; the device's is frozen at `now`.
+    EXPECT_NEAR(static_cast<double>(offset), 3600000.0, 60000.0);
+    EXPECT_EQ(m_server->GetServerAdjustedEpochTimeMills() - now, offset);
+
+    // The offset goes out with each request queued afterwards.
+    Queue(GadgetRequest(), "a");
+    ASSERT_TRUE(RunUntilCalls(1));
+    auto seen = m_backend.Requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().Query("utc_offset"), std::to_string(offset));
+}
+
+TEST_F(ServerTest, OfflineItemsWaitAndGoOutAtTheFirstCheckWithAConnection) {
+    StartServer();
+    CreatePlayer();
+    Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+    std::string key = Queue(GadgetRequest(), "a");
+    driver.RunFor(2.0);
+    EXPECT_FALSE(m_server->HasInternet());
+    EXPECT_EQ(StatusOf(key), QueueStatus::NEW_REQUEST);
+    EXPECT_EQ(m_backend.RequestCount(), 0u);
+    Platform::Reachability::Set(Platform::NetworkReachability::ReachableViaCarrier);
+    ASSERT_TRUE(RunUntilCalls(1));
+    EXPECT_THAT(CallLog(), ElementsAre("a:finished"));
+}
+
+TEST_F(ServerTest, ACheckThatFindsOnlyEndedItemsEmptiesTheMap) {
+    StartServer();
+    CreatePlayer();
+    Queue(GadgetRequest(), "a");
+    m_backend.Script(TestSupport::ScriptedAnswer::Status("GET", "/gadgets/x", 404));
+    Queue(GadgetRequest("x"), "b");
+    ASSERT_TRUE(RunUntilCalls(2));
+    EXPECT_GE(m_server->GetRequestQueue().Size(), 2u);
+    for (const auto& item : m_server->GetRequestQueue().Items())
+        EXPECT_FALSE(SVServer::Server::IsActive(item->status));
+    m_server->CheckQueue();
+    EXPECT_EQ(m_server->GetRequestQueue().Size(), 0u);
+}
+
+TEST_F(ServerTest, ArgumentsThatCannotBeEncodedFailAtOnceInsteadOfSharingAnEmptyKey) {
+    StartServer();
+    CreatePlayer();
+    JsonTable bad{{"when", JsonValue(SVCore::Utils::JsonUnsupported{"enum"})}};
+    std::string k1 = Queue(GadgetRequest("", bad), "a");
+    std::string k2 = Queue(GadgetRequest("x", bad), "b");
+    EXPECT_EQ(k1, "");
+    EXPECT_EQ(k2, "");
+    EXPECT_THAT(CallLog(), ElementsAre("a:error", "b:error"));
+    EXPECT_EQ(m_calls[0].Code(), Server::NO_CODE_RETURNED);
+    EXPECT_EQ(StatusOf(""), std::nullopt);
+    driver.RunFor(1.0);
+    EXPECT_EQ(m_backend.RequestCount(), 0u);
+}
+
+TEST_F(ServerTest, ACallbackThatThrowsIsLoggedAndTheOthersStillRun) {
+    StartServer();
+    CreatePlayer();
+    m_server->QueueRequest(
+        GadgetRequest(), "", nullptr, [](const ResponseHandlerPtr&) { throw std::runtime_error("requester fault"); },
+        nullptr, 0, -1.0f);
+    Queue(GadgetRequest(), "b");
+    ASSERT_TRUE(RunUntilCalls(1));
+    EXPECT_THAT(CallLog(), ElementsAre("b:finished"));
+
+    // The queue goes on.
+    Queue(GadgetRequest("x"), "c");
+    ASSERT_TRUE(RunUntilCalls(2));
+}
+
+TEST_F(ServerTest, CancellingAGroupDropsAMarkedItemAndIgnoresItsAnswer) {
+    StartServer();
+    CreatePlayer();
+    std::string key = Queue(GadgetRequest(), "a", 0, -1.0f, "shop");
+    Queue(GadgetRequest("x"), "b", 0, -1.0f, "shop");
+    m_server->MarkRequestAsTrashable(key, true);
+    m_server->CancelGroupRequest("shop");
+    EXPECT_EQ(StatusOf(key), QueueStatus::CANCELED);
+    driver.RunFor(1.0);
+    // The unmarked item went out without requesters; the cancelled one never did.
+    ASSERT_TRUE(m_backend.WaitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(RunUntil([&] { return !SVServer::Server::IsActive(*StatusOf(m_server->GetRequestQueue().Keys().back())); }));
+    EXPECT_EQ(Seen("/gadgets"), 0u);
+    EXPECT_EQ(Seen("/gadgets/x"), 1u);
+    EXPECT_TRUE(m_calls.empty());
+}
+
+TEST_F(ServerTest, PauseChecksTheQueueOnceAndResumeDoesNothing) {
+    StartServer();
+    CreatePlayer();
+    Request saved = GadgetRequest();
+    saved.cacheToDisk = true;
+    Queue(saved, "a");
+    ASSERT_TRUE(RunUntilCalls(1));
+    Queue(GadgetRequest("x"), "b");
+    std::size_t before = m_backend.RequestCount();
+
+    m_server->DoOnApplicationPause(true);
+    // Sent inside the call, not at the next tick.
+    EXPECT_TRUE(m_backend.WaitForRequests(before + 1, std::chrono::seconds(5)));
+    EXPECT_EQ(StatusOf(m_server->GetRequestQueue().Keys().back()), QueueStatus::IN_PROGRESS);
+
+    // Resume does nothing.
+    std::size_t after = m_backend.RequestCount();
+    Queue(GadgetRequest("y"), "c");
+    m_server->DoOnApplicationPause(false);
+    EXPECT_EQ(m_backend.RequestCount(), after);
+}
+
+TEST_F(ServerTest, VersionsCompareAsDottedNumbers) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"1.2.10", "1.2.9", 1}, {"1.2", "1.2.0", 0}, {"1.10", "1.9.9", 1}, {"0.9", "1.0", -1}, {"2", "10", -1},
+        {"1.1.3.2185", "1.1.3.2185", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        int r = Server::CompareVersions(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign);
+    }
+}
+
+TEST_F(ServerTest, FirstStartIsANewInstallationThatRecordsItsVersion) {
+    StartServer();
+    EXPECT_TRUE(m_server->IsNewInstallation());
+    EXPECT_TRUE(m_server->IsNewVersion());
+    Platform::KeyValueStore& store = Platform::KeyValueStore::Default();
+    EXPECT_EQ(store.GetString(Server::INSTALLED_ON_VERSION_KEY), SVCore::Application::GetApplicationVersion());
+    EXPECT_EQ(store.GetInt(Server::CURRENT_ENVIRONMENT_KEY), 3);
+    EXPECT_TRUE(m_server->IsCurrentEnvironmentLive());
+    EXPECT_FALSE(m_server->GetAuthPlayer().authInstallId().empty());
+
+    // The next start with the same version is neither new.
+    CreatePlayer();
+    m_server.reset();
+    Restart();
+    StartServer();
+    EXPECT_FALSE(m_server->IsNewInstallation());
+    EXPECT_FALSE(m_server->IsNewVersion());
+    EXPECT_FALSE(m_server->GetAuthPlayer().authPlayerId().empty());
+
+    // An upgrade is a new version but no new installation, and keeps the first version.
+    m_server.reset();
+    Restart();
+    std::string first = SVCore::Application::GetApplicationVersion();
+    SVCore::Application::SetApplicationVersion("9.0.0.1");
+    StartServer();
+    EXPECT_FALSE(m_server->IsNewInstallation());
+    EXPECT_TRUE(m_server->IsNewVersion());
+    EXPECT_EQ(Platform::KeyValueStore::Default().GetString(Server::INSTALLED_ON_VERSION_KEY), first);
+    EXPECT_EQ(m_server->GetAuthPlayer().authGameEditionVersion(), "9.0.0.1");
+}
+
+}  // namespace
+}  // namespace QueueTest
