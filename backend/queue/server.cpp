@@ -341,7 +341,7 @@ void Server::AuthRequest(const ItemPtr& queueItem) {
     std::string prefix = CreateAuthURLPrefix(request.endpoint, request.uriObject, request.action);
     std::shared_ptr<HTTP::Request> http = AuthPayload::CreateHttpRequest(
         m_authDetails, request, prefix, SVCore::Application::GetApplicationVersion());
-    queueItem->uri = http->uri;
+    queueItem->uri = http->uri();
     queueItem->status = QueueStatus::IN_PROGRESS;
     if (queueItem->responseTimeout > 0.0f) queueItem->timeoutCoroutine = RunOnHost(TimeoutRequest(m_anchor, queueItem));
 
@@ -369,8 +369,8 @@ void Server::StopTimeout(QueueItem& queueItem) {
 }
 
 bool Server::CheckServerKnownErrors(const HTTP::Request& http, const ItemPtr& queueItem) {
-    if (m_queuePaused || !http.response) return false;
-    const HTTP::Response& response = *http.response;
+    if (m_queuePaused || !http.response()) return false;
+    const HTTP::Response& response = *http.response();
     long status = response.status();
     if (status == 0 && response.Text().empty()) {
         RetryQueueItem(queueItem, true);
@@ -465,21 +465,21 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
     if (queueItem->status == QueueStatus::CANCELED) co_return;
 
     if (self->CheckServerKnownErrors(*http, queueItem)) co_return;
-    if (http->method == "HEAD") {
+    if (http->method() == "HEAD") {
         queueItem->request.doHeadRequest = false;
         self->RetryQueueItem(queueItem, false);
         co_return;
     }
-    if (!http->response) {
+    if (!http->response()) {
         self->RetryQueueItem(queueItem, false);
         co_return;
     }
-    const long httpStatus = http->response->status();
-    const std::string httpMessage = http->response->message();
+    const long httpStatus = http->response()->status();
+    const std::string httpMessage = http->response()->message();
 
     // Envelope, on a worker.
     auto outer = std::make_shared<DecodeJob>();
-    outer->text = http->response->Text();
+    outer->text = http->response()->Text();
     auto decodeOuter = [outer] { outer->result = JSON::JsonDecode(outer->text); };
     co_await SVCore::Utils::WaitForThreadedTask(decodeOuter);
     if (anchor.expired()) co_return;

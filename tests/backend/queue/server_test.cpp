@@ -76,12 +76,15 @@ TEST_F(ServerTest, IdenticalRequestsMergeIntoOneCallAndEveryRequesterHearsInJoin
 
     ASSERT_TRUE(RunUntilCalls(5));
     EXPECT_EQ(Seen("/gadgets"), 2u);
-    std::vector<std::string> log = CallLog();
     std::vector<std::string> merged;
-    for (const std::string& c : log)
-        if (c != "third:finished") merged.push_back(c);
+    std::vector<ResponseHandlerPtr> handlers;
+    for (const Call& c : m_calls) {
+        if (c.who == "third") continue;
+        merged.push_back(c.who + ":" + c.what);
+        handlers.push_back(c.handler);
+    }
     EXPECT_THAT(merged, ElementsAre("first:finished", "second:finished", "fourth:finished", "fifth:finished"));
-    EXPECT_EQ(m_calls[0].handler, m_calls[1].handler) << "one answer for all";
+    for (const ResponseHandlerPtr& h : handlers) EXPECT_EQ(h, handlers.front()) << "one answer for all";
 
     // Finished items are replaced by a new identical request: a new call
     // (after the cached answer, which a time-out of 0 never counts as fresh).
