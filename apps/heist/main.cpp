@@ -170,8 +170,10 @@ int main(int argc, char** argv) {
         } else {
             std::printf("modules started: none (no bootstrap in the boot scene)\n");
         }
-        Engine::Runtime::Reset();
+        // Teardown: the facade lets go of its modules before the engine destroys
+        // them (its handles would read as none anyway), then the store closes.
         SVCore::Kestrun::ResetInstance();
+        Engine::Runtime::Reset();
         Platform::KeyValueStore::ResetDefault();
         return 0;
     } catch (const std::exception& e) {

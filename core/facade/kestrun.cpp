@@ -14,98 +14,109 @@ Kestrun& Kestrun::Instance() {
 
 void Kestrun::ResetInstance() { s_instance.reset(); }
 
-void Kestrun::InitialiseCoreKestrun(SaveData::SaveDataManager* saveDataManager,
-                                    Stats::UseStatsManager* useStatsManager,
+void Kestrun::InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
+                                    ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                     Engine::Ref<DeviceSettingsManager> deviceSettingsManager) {
     auto& k = Instance();
     if (!k.m_coreAccess)
-        k.m_coreAccess = std::make_unique<CoreAccess>(saveDataManager, useStatsManager, deviceSettingsManager);
+        k.m_coreAccess = std::make_unique<CoreAccess>(std::move(saveDataManager), std::move(useStatsManager),
+                                                      std::move(deviceSettingsManager));
 }
 
-void Kestrun::InitialiseAnalyticsKestrun(IAnalyticsHandler* analyticsHandler) {
+void Kestrun::InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler) {
     auto& k = Instance();
-    if (!k.m_analyticsAccess) k.m_analyticsAccess = std::make_unique<AnalyticsAccess>(analyticsHandler);
+    if (!k.m_analyticsAccess) k.m_analyticsAccess = std::make_unique<AnalyticsAccess>(std::move(analyticsHandler));
 }
 
-void Kestrun::InitialiseAdsKestrun(IAdsManager* adsManager) {
+void Kestrun::InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager) {
     auto& k = Instance();
-    if (!k.m_adsAccess) k.m_adsAccess = std::make_unique<AdsAccess>(adsManager);
+    if (!k.m_adsAccess) k.m_adsAccess = std::make_unique<AdsAccess>(std::move(adsManager));
 }
 
 // ---- CoreAccess ----
 
-Kestrun::CoreAccess::CoreAccess(SaveData::SaveDataManager* saveDataManager, Stats::UseStatsManager* useStatsManager,
+Kestrun::CoreAccess::CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
+                                ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                 Engine::Ref<DeviceSettingsManager> deviceSettingsManager)
-    : m_saveDataManager(saveDataManager),
-      m_useStatsManager(useStatsManager),
+    : m_saveDataManager(std::move(saveDataManager)),
+      m_useStatsManager(std::move(useStatsManager)),
       m_deviceSettingsManager(std::move(deviceSettingsManager)) {}
 
 int32_t Kestrun::CoreAccess::GetInt(std::string_view bucketKey, int32_t defaultValue, std::string_view subKey) const {
-    return m_saveDataManager ? m_saveDataManager->GetIntInternal(bucketKey, subKey, defaultValue) : defaultValue;
+    auto* save = m_saveDataManager.Get();
+    return save ? save->GetIntInternal(bucketKey, subKey, defaultValue) : defaultValue;
 }
 void Kestrun::CoreAccess::SetInt(std::string_view bucketKey, int32_t value, std::string_view subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetIntInternal(bucketKey, subKey, value);
+    if (auto* save = m_saveDataManager.Get()) save->SetIntInternal(bucketKey, subKey, value);
 }
 int64_t Kestrun::CoreAccess::GetLong(std::string_view bucketKey, int64_t defaultValue, std::string_view subKey) const {
-    return m_saveDataManager ? m_saveDataManager->GetLongInternal(bucketKey, subKey, defaultValue) : defaultValue;
+    auto* save = m_saveDataManager.Get();
+    return save ? save->GetLongInternal(bucketKey, subKey, defaultValue) : defaultValue;
 }
 void Kestrun::CoreAccess::SetLong(std::string_view bucketKey, int64_t value, std::string_view subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, Utils::JsonValue(std::to_string(value)));
+    if (auto* save = m_saveDataManager.Get()) save->SetValue(bucketKey, subKey, Utils::JsonValue(std::to_string(value)));
 }
 std::optional<std::string> Kestrun::CoreAccess::GetString(std::string_view bucketKey,
                                                           std::optional<std::string_view> defaultValue,
                                                           std::string_view subKey) const {
-    if (!m_saveDataManager) {
+    auto* save = m_saveDataManager.Get();
+    if (!save) {
         if (!defaultValue) return std::nullopt;
         return std::string(*defaultValue);
     }
-    return m_saveDataManager->GetStringInternal(bucketKey, subKey, defaultValue);
+    return save->GetStringInternal(bucketKey, subKey, defaultValue);
 }
 void Kestrun::CoreAccess::SetString(std::string_view bucketKey, std::optional<std::string_view> value,
                                     std::string_view subKey) {
-    if (!m_saveDataManager) return;
+    auto* save = m_saveDataManager.Get();
+    if (!save) return;
     if (value)
-        m_saveDataManager->SetValue(bucketKey, subKey, Utils::JsonValue(*value));
+        save->SetValue(bucketKey, subKey, Utils::JsonValue(*value));
     else
-        m_saveDataManager->SetValue(bucketKey, subKey, Utils::JsonValue());
+        save->SetValue(bucketKey, subKey, Utils::JsonValue());
 }
 bool Kestrun::CoreAccess::GetBool(std::string_view bucketKey, bool defaultValue, std::string_view subKey) const {
-    return m_saveDataManager ? m_saveDataManager->GetBoolInternal(bucketKey, subKey, defaultValue) : defaultValue;
+    auto* save = m_saveDataManager.Get();
+    return save ? save->GetBoolInternal(bucketKey, subKey, defaultValue) : defaultValue;
 }
 void Kestrun::CoreAccess::SetBool(std::string_view bucketKey, bool value, std::string_view subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetBoolInternal(bucketKey, subKey, value);
+    if (auto* save = m_saveDataManager.Get()) save->SetBoolInternal(bucketKey, subKey, value);
 }
 float Kestrun::CoreAccess::GetFloat(std::string_view bucketKey, float defaultValue, std::string_view subKey) const {
-    return m_saveDataManager ? m_saveDataManager->GetFloatInternal(bucketKey, subKey, defaultValue) : defaultValue;
+    auto* save = m_saveDataManager.Get();
+    return save ? save->GetFloatInternal(bucketKey, subKey, defaultValue) : defaultValue;
 }
 void Kestrun::CoreAccess::SetFloat(std::string_view bucketKey, float value, std::string_view subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetFloatInternal(bucketKey, subKey, value);
+    if (auto* save = m_saveDataManager.Get()) save->SetFloatInternal(bucketKey, subKey, value);
 }
 void Kestrun::CoreAccess::DeleteKey(std::string_view bucketKey, std::string_view subKey) {
-    if (m_saveDataManager) m_saveDataManager->DeleteKeyInternal(bucketKey, subKey);
+    if (auto* save = m_saveDataManager.Get()) save->DeleteKeyInternal(bucketKey, subKey);
 }
 void Kestrun::CoreAccess::SaveBucketData() {
-    if (m_saveDataManager) m_saveDataManager->Save();
+    if (auto* save = m_saveDataManager.Get()) save->Save();
 }
 
 // ---- AnalyticsAccess ----
 
 void Kestrun::AnalyticsAccess::SendEvent(const std::string& eventName) {
-    if (m_analyticsHandler) m_analyticsHandler->SendEvent(eventName);
+    if (auto* handler = m_analyticsHandler.Get()) handler->SendEvent(eventName);
 }
 void Kestrun::AnalyticsAccess::SendEvent(const std::string& eventName, const std::string& paramName,
                                          const Utils::JsonValue& paramVal) {
-    if (m_analyticsHandler) m_analyticsHandler->SendEvent(eventName, paramName, paramVal);
+    if (auto* handler = m_analyticsHandler.Get()) handler->SendEvent(eventName, paramName, paramVal);
 }
 void Kestrun::AnalyticsAccess::SendEvent(const std::string& eventName, const std::vector<AnalyticsParam>& moreParams) {
-    if (m_analyticsHandler) m_analyticsHandler->SendEvent(eventName, moreParams);
+    if (auto* handler = m_analyticsHandler.Get()) handler->SendEvent(eventName, moreParams);
 }
 void Kestrun::AnalyticsAccess::SetPlayerID(const std::string& playerID) {
-    if (m_analyticsHandler) m_analyticsHandler->SetUserId(playerID);
+    if (auto* handler = m_analyticsHandler.Get()) handler->SetUserId(playerID);
 }
 
 // ---- AdsAccess ----
 
-bool Kestrun::AdsAccess::IsAdShowing() const { return m_adsManager && m_adsManager->IsAlive() && m_adsManager->AdStarted(); }
+bool Kestrun::AdsAccess::IsAdShowing() const {
+    IAdsManager* ads = m_adsManager.Get();
+    return ads != nullptr && ads->AdStarted();
+}
 
 }  // namespace SVCore

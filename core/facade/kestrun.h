@@ -3,6 +3,13 @@
 // object holding one access object per module; the start-up sequence registers
 // each module once, and every access operation forwards to it, with a fixed
 // answer for a missing module where the operation has one.
+//
+// Lifetime rule: the facade owns no module. Each access object holds its
+// modules through handles (ModuleHandle, Engine::Ref) that read as none once
+// the module is gone, so a module destroyed before the facade (its owner, the
+// bootstrap, destroyed; a component destroyed by the engine) answers exactly
+// as a module that was never registered. Registering a module pointer makes a
+// handle from it; the module must derive from HandleTarget or be a component.
 
 #include <cstdint>
 #include <map>
@@ -12,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/facade/module_handle.h"
 #include "core/facade/module_interfaces.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/ref.h"
@@ -27,10 +35,12 @@ class Kestrun {
 public:
     class CoreAccess {
     public:
-        CoreAccess(SaveData::SaveDataManager* saveDataManager, Stats::UseStatsManager* useStatsManager,
+        CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
+                   ModuleHandle<Stats::UseStatsManager> useStatsManager,
                    Engine::Ref<DeviceSettingsManager> deviceSettingsManager);
 
-        Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager; }
+        // None while there is no live use-statistics manager.
+        Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager.Get(); }
 
         int32_t GetInt(std::string_view bucketKey, int32_t defaultValue, std::string_view subKey = {}) const;
         void SetInt(std::string_view bucketKey, int32_t value, std::string_view subKey = {});
@@ -48,19 +58,21 @@ public:
 
         template <class T>
         std::vector<T> GetList(std::string_view bucketKey, std::string_view subKey = {}) const {
-            return m_saveDataManager ? m_saveDataManager->GetList<T>(bucketKey, subKey) : std::vector<T>{};
+            auto* save = m_saveDataManager.Get();
+            return save ? save->GetList<T>(bucketKey, subKey) : std::vector<T>{};
         }
         template <class T>
         void SetList(std::string_view bucketKey, const std::vector<T>& list, std::string_view subKey = {}) {
-            if (m_saveDataManager) m_saveDataManager->SetList<T>(bucketKey, subKey, list);
+            if (auto* save = m_saveDataManager.Get()) save->SetList<T>(bucketKey, subKey, list);
         }
         template <class K, class V, class Map = std::map<K, V>>
         Map GetDictionary(std::string_view bucketKey, std::string_view subKey = {}) const {
-            return m_saveDataManager ? m_saveDataManager->GetDictionary<K, V, Map>(bucketKey, subKey) : Map{};
+            auto* save = m_saveDataManager.Get();
+            return save ? save->GetDictionary<K, V, Map>(bucketKey, subKey) : Map{};
         }
         template <class Map>
         void SetDictionary(std::string_view bucketKey, const Map& dict, std::string_view subKey = {}) {
-            if (m_saveDataManager) m_saveDataManager->SetDictionary<Map>(bucketKey, subKey, dict);
+            if (auto* save = m_saveDataManager.Get()) save->SetDictionary<Map>(bucketKey, subKey, dict);
         }
 
         void DeleteKey(std::string_view bucketKey, std::string_view subKey = {});
@@ -71,36 +83,39 @@ public:
         std::optional<std::string> DeviceGetLanguageCode() const;
         std::optional<std::string> DeviceGetRegion() const;
 
-        SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager; }
+        // None once the module is gone.
+        SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.Get(); }
         DeviceSettingsManager* GetDeviceSettingsManager() const { return m_deviceSettingsManager.Get(); }
 
     private:
-        SaveData::SaveDataManager* m_saveDataManager;
-        Stats::UseStatsManager* m_useStatsManager;
+        ModuleHandle<SaveData::SaveDataManager> m_saveDataManager;
+        ModuleHandle<Stats::UseStatsManager> m_useStatsManager;
         Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
     };
 
     class AnalyticsAccess {
     public:
-        explicit AnalyticsAccess(IAnalyticsHandler* analyticsHandler) : m_analyticsHandler(analyticsHandler) {}
+        explicit AnalyticsAccess(ModuleHandle<IAnalyticsHandler> analyticsHandler)
+            : m_analyticsHandler(std::move(analyticsHandler)) {}
         void SendEvent(const std::string& eventName);
         void SendEvent(const std::string& eventName, const std::string& paramName, const Utils::JsonValue& paramVal);
         void SendEvent(const std::string& eventName, const std::vector<AnalyticsParam>& moreParams);
         void SetPlayerID(const std::string& playerID);
-        IAnalyticsHandler* GetAnalyticsHandler() const { return m_analyticsHandler; }
+        // None once the module is gone.
+        IAnalyticsHandler* GetAnalyticsHandler() const { return m_analyticsHandler.Get(); }
 
     private:
-        IAnalyticsHandler* m_analyticsHandler;
+        ModuleHandle<IAnalyticsHandler> m_analyticsHandler;
     };
 
     class AdsAccess {
     public:
-        explicit AdsAccess(IAdsManager* adsManager) : m_adsManager(adsManager) {}
+        explicit AdsAccess(ModuleHandle<IAdsManager> adsManager) : m_adsManager(std::move(adsManager)) {}
         // Requires the module; a destroyed or missing module answers false.
         bool IsAdShowing() const;
 
     private:
-        IAdsManager* m_adsManager;
+        ModuleHandle<IAdsManager> m_adsManager;
     };
 
     // The facade object, created empty on first use.
@@ -112,11 +127,12 @@ public:
     static AdsAccess* Ads() { return Instance().m_adsAccess.get(); }
 
     // Registration by the start-up sequence: only the first call of each kind counts.
-    static void InitialiseCoreKestrun(SaveData::SaveDataManager* saveDataManager,
-                                      Stats::UseStatsManager* useStatsManager,
+    // Each module is given as itself (or nullptr) and held through a handle.
+    static void InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
+                                      ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                       Engine::Ref<DeviceSettingsManager> deviceSettingsManager);
-    static void InitialiseAnalyticsKestrun(IAnalyticsHandler* analyticsHandler);
-    static void InitialiseAdsKestrun(IAdsManager* adsManager);
+    static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler);
+    static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
 
     // Drops the facade object and every registration (tests, and the end of a run).
     static void ResetInstance();

@@ -1,10 +1,13 @@
 #pragma once
 // Small abstract faces of modules that live in higher layers (analytics, ads, ...).
-// The facade forwards to these; the modules implement them.
+// The facade forwards to these; the modules implement them. The facade holds
+// each through a ModuleHandle, so a module that is gone (deleted, or a
+// component the engine destroyed) answers as a missing one.
 
 #include <string>
 #include <vector>
 
+#include "core/facade/handle_target.h"
 #include "core/json/json_value.h"
 
 namespace SVCore {
@@ -16,7 +19,7 @@ struct AnalyticsParam {
 };
 
 // The named-event router as the facade sees it.
-class IAnalyticsHandler {
+class IAnalyticsHandler : public HandleTarget {
 public:
     virtual ~IAnalyticsHandler() = default;
     virtual void SendEvent(const std::string& eventName) = 0;
@@ -26,12 +29,11 @@ public:
     virtual void SetUserId(const std::string& playerID) = 0;
 };
 
-// The advertising module as the facade sees it. It is a component: IsAlive
-// answers false once the engine has destroyed it.
-class IAdsManager {
+// The advertising module as the facade sees it (a component: registered as
+// the component itself, it counts as missing once the engine destroyed it).
+class IAdsManager : public HandleTarget {
 public:
     virtual ~IAdsManager() = default;
-    virtual bool IsAlive() const = 0;
     virtual bool AdStarted() const = 0;
 };
 

@@ -17,13 +17,15 @@
 
 #include "core/save_data/bucket_base.h"
 #include "core/save_data/plain_object_json.h"
+#include "core/facade/handle_target.h"
 #include "core/json/json_value.h"
 
 namespace SVCore::SaveData {
 
 using BucketPtr = std::shared_ptr<BucketBase>;
 
-class SaveDataManager {
+// Reached by others through handles (HandleTarget), which read as none once it is deleted.
+class SaveDataManager : public HandleTarget {
 public:
     // The game's source of extra buckets.
     class IDelegate {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/facade/handle_target.h"
 #include "core/utils/time_utils.h"
 
 namespace Engine {
@@ -24,7 +25,8 @@ class SaveDataManager;
 
 namespace SVCore::Stats {
 
-class UseStatsManager {
+// Reached by others through handles (HandleTarget), which read as none once it is deleted.
+class UseStatsManager : public HandleTarget {
 public:
     // Names of statistics in the special-offer rules.
     static constexpr const char* TRIGGER_TYPE_SESSION_COUNT = "session_count";

@@ -1,7 +1,8 @@
 #pragma once
 // Test doubles of the modules the facade forwards to from higher layers: an
 // analytics router that records what it is sent, and an ads module whose
-// ad-started flag a test sets.
+// ad-started flag a test sets (a plain object; the ads component of a scene
+// is tested as a component).
 
 #include <string>
 #include <vector>
@@ -32,9 +33,7 @@ public:
 
 class FakeAds : public SVCore::IAdsManager {
 public:
-    bool IsAlive() const override { return alive; }
     bool AdStarted() const override { return adStarted; }
-    bool alive = true;
     bool adStarted = false;
 };
 

@@ -122,6 +122,25 @@ TEST_F(BootstrapTest, SecondBootstrapIsGoneByTheEndOfTheFrameAndBuildsNothing) {
     EXPECT_EQ(Platform::Broadcast::StartCount(), 1);
 }
 
+TEST_F(BootstrapTest, FacadeAnswersAsForMissingModulesOnceTheBootstrapIsDestroyed) {
+    Boot();
+    Kestrun::Core()->SetInt("stats_boot_count", 3);
+    EXPECT_EQ(Kestrun::Core()->GetInt("stats_boot_count", 0), 3);
+    Engine::Destroy(Bootstrap::Instance()->GetGameObject());
+    driver.Step();
+    driver.Step();
+    ASSERT_EQ(Bootstrap::Instance(), nullptr);
+
+    // The registration stays, the modules it named are gone.
+    auto* core = Kestrun::Core();
+    ASSERT_NE(core, nullptr);
+    core->SetInt("stats_boot_count", 4);
+    EXPECT_EQ(core->GetInt("stats_boot_count", 7), 7);
+    core->SaveBucketData();
+    EXPECT_EQ(core->GetUseStats(), nullptr);
+    EXPECT_EQ(core->GetSaveDataManager(), nullptr);
+}
+
 TEST_F(BootstrapTest, BootstrapAndModulesSurviveASceneLoad) {
     Boot();
     Engine::SceneManager::LoadSceneFromJson("Other", {{"objects", nlohmann::json::array()}});

@@ -10,6 +10,8 @@
 
 #include "core/facade/kestrun.h"
 #include "core/save_data/save_data_manager.h"
+#include "engine/game_object.h"
+#include "engine/runtime.h"
 #include "platform/key_value_store.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
@@ -89,12 +91,42 @@ TEST_F(KestrunTest, CoreAccessForwardsToTheSaveData) {
 
 TEST_F(KestrunTest, AdsAccessAnswersFalseOnceTheModuleIsGone) {
     EXPECT_EQ(Kestrun::Ads(), nullptr);
-    TestSupport::FakeAds ads;
-    Kestrun::InitialiseAdsKestrun(&ads);
-    ads.adStarted = true;
+    auto ads = std::make_unique<TestSupport::FakeAds>();
+    Kestrun::InitialiseAdsKestrun(ads.get());
+    ads->adStarted = true;
     EXPECT_TRUE(Kestrun::Ads()->IsAdShowing());
-    ads.alive = false;
+    ads.reset();  // freed: asking it would be a use after free
     EXPECT_FALSE(Kestrun::Ads()->IsAdShowing());
+}
+
+// An ads module that is a component, as the scene's ads manager is.
+class AdsComponent : public Engine::Component, public SVCore::IAdsManager {
+public:
+    bool AdStarted() const override { return true; }
+};
+
+TEST_F(KestrunTest, ComponentModulesCountAsMissingOnceTheEngineDestroyedThem) {
+    Engine::GameObject* object = Engine::GameObject::Create("Ads");
+    Kestrun::InitialiseAdsKestrun(object->AddComponent<AdsComponent>());
+    EXPECT_TRUE(Kestrun::Ads()->IsAdShowing());
+    Engine::Destroy(object);
+    driver.Step();
+    EXPECT_FALSE(Kestrun::Ads()->IsAdShowing());
+}
+
+TEST_F(KestrunTest, DeletedPlainModulesAnswerAsMissing) {
+    auto save = NewSaveData();
+    auto analytics = std::make_unique<TestSupport::RecordingAnalytics>();
+    Kestrun::InitialiseCoreKestrun(save.get(), nullptr, nullptr);
+    Kestrun::InitialiseAnalyticsKestrun(analytics.get());
+    Kestrun::Core()->SetInt("stats_boot_count", 2);
+    save.reset();
+    analytics.reset();
+    Kestrun::Core()->SetInt("stats_boot_count", 3);
+    EXPECT_EQ(Kestrun::Core()->GetInt("stats_boot_count", 9), 9);
+    EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), nullptr);
+    Kestrun::Analytics()->SendEvent("after");
+    EXPECT_EQ(Kestrun::Analytics()->GetAnalyticsHandler(), nullptr);
 }
 
 TEST_F(KestrunTest, AnalyticsAccessForwardsEveryForm) {
