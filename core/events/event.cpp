@@ -1,5 +1,7 @@
 #include "core/events/event.h"
 
+#include <atomic>
+
 namespace SVCore::Events::Detail {
 
 uint64_t NextEventTokenId() {

@@ -2,9 +2,10 @@
 // The event template behind every event hub of the project.
 //
 // The handler list is an immutable vector behind a shared pointer; subscribe
-// and unsubscribe build a new list and swap it in with compare-and-swap,
-// retrying when another thread changed it in between, so they are safe from
-// any thread. A raise takes the list once and runs it as it stood when the
+// and unsubscribe build a new list and swap it in under a small mutex, so they
+// are safe from any thread (a plain mutex rather than an atomic shared pointer,
+// whose internal lock race detectors cannot see). A raise takes the list once,
+// under the same mutex, and runs it outside it, as it stood when the
 // raise began: handlers added or removed during a raise take effect from the
 // next one. Handlers run in subscription order on the raising thread; an
 // exception thrown by a handler is not caught here, it reaches the raiser and
@@ -16,7 +17,7 @@
 // latest); an unknown handler leaves the list unchanged.
 
 #include <array>
-#include <atomic>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -102,19 +103,23 @@ public:
 
     // Runs the handlers of the list as it stands now; nothing when empty.
     void Raise(Args... args) const {
-        const std::shared_ptr<const List> list = m_list.load(std::memory_order_acquire);
+        const std::shared_ptr<const List> list = Load();
         if (!list) return;
         for (const Entry& e : *list) e.handler(args...);
     }
     void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
 
     std::size_t Count() const {
-        const auto list = m_list.load(std::memory_order_acquire);
+        const auto list = Load();
         return list ? list->size() : 0;
     }
     bool Empty() const { return Count() == 0; }
     // Drops every handler (test fixtures start from an empty hub).
-    void Reset() { m_list.store(nullptr, std::memory_order_release); }
+    void Reset() {
+        std::shared_ptr<const List> old;  // freed outside the lock
+        std::lock_guard lock(m_mutex);
+        old.swap(m_list);
+    }
 
 private:
     // Bytes of a member or function pointer; equal pointers give equal keys.
@@ -136,49 +141,53 @@ private:
     };
     using List = std::vector<Entry>;
 
+    std::shared_ptr<const List> Load() const {
+        std::lock_guard lock(m_mutex);
+        return m_list;
+    }
+
     EventToken Add(Entry entry) {
         entry.token = EventToken{Detail::NextEventTokenId()};
         const EventToken token = entry.token;
-        std::shared_ptr<const List> current = m_list.load(std::memory_order_acquire);
-        std::shared_ptr<const List> next;
-        do {
-            auto list = std::make_shared<List>();
-            if (current) {
-                list->reserve(current->size() + 1);
-                *list = *current;
-            }
-            list->push_back(entry);
-            next = std::move(list);
-        } while (!m_list.compare_exchange_weak(current, next, std::memory_order_acq_rel, std::memory_order_acquire));
+        std::shared_ptr<const List> old;  // freed outside the lock
+        std::lock_guard lock(m_mutex);
+        auto list = std::make_shared<List>();
+        if (m_list) {
+            list->reserve(m_list->size() + 1);
+            *list = *m_list;
+        }
+        list->push_back(std::move(entry));
+        old = std::exchange(m_list, std::move(list));
         return token;
     }
 
     template <typename Match>
     bool Remove(Match match) {
-        std::shared_ptr<const List> current = m_list.load(std::memory_order_acquire);
-        for (;;) {
-            if (!current) return false;
-            std::ptrdiff_t found = -1;
-            for (std::size_t i = current->size(); i-- > 0;)
-                if (match((*current)[i])) {
-                    found = static_cast<std::ptrdiff_t>(i);
-                    break;
-                }
-            if (found < 0) return false;  // unknown handler: the list stays as it is
-            std::shared_ptr<const List> next;
-            if (current->size() > 1) {
-                auto list = std::make_shared<List>();
-                list->reserve(current->size() - 1);
-                for (std::size_t i = 0; i < current->size(); ++i)
-                    if (static_cast<std::ptrdiff_t>(i) != found) list->push_back((*current)[i]);
-                next = std::move(list);
+        std::shared_ptr<const List> old;  // freed outside the lock
+        std::lock_guard lock(m_mutex);
+        if (!m_list) return false;
+        const List& current = *m_list;
+        std::ptrdiff_t found = -1;
+        for (std::size_t i = current.size(); i-- > 0;)
+            if (match(current[i])) {
+                found = static_cast<std::ptrdiff_t>(i);
+                break;
             }
-            if (m_list.compare_exchange_weak(current, next, std::memory_order_acq_rel, std::memory_order_acquire))
-                return true;
+        if (found < 0) return false;  // unknown handler: the list stays as it is
+        std::shared_ptr<const List> next;
+        if (current.size() > 1) {
+            auto list = std::make_shared<List>();
+            list->reserve(current.size() - 1);
+            for (std::size_t i = 0; i < current.size(); ++i)
+                if (static_cast<std::ptrdiff_t>(i) != found) list->push_back(current[i]);
+            next = std::move(list);
         }
+        old = std::exchange(m_list, std::move(next));
+        return true;
     }
 
-    std::atomic<std::shared_ptr<const List>> m_list;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const List> m_list;
 };
 
 }  // namespace SVCore::Events

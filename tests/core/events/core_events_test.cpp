@@ -126,6 +126,16 @@ TEST_F(EventHubTest, TwiceSubscribedRunsTwiceAndUnsubscribesOneAtATime) {
     EXPECT_TRUE(e.Unsubscribe(&a, &Listener::OnInt));
     e.Raise(3);
     EXPECT_EQ(m_log, (std::vector<std::string>{"a:1", "a:1", "a:2"}));
+
+    // The latest copy goes: a, b, a less one a runs a then b (not b then a).
+    m_log.clear();
+    Listener b{&m_log, "b"};
+    e.Subscribe(&a, &Listener::OnInt);
+    e.Subscribe(&b, &Listener::OnInt);
+    e.Subscribe(&a, &Listener::OnInt);
+    EXPECT_TRUE(e.Unsubscribe(&a, &Listener::OnInt));
+    e.Raise(4);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"a:4", "b:4"}));
 }
 
 TEST_F(EventHubTest, TokensIdentifyCallables) {
