@@ -1,6 +1,7 @@
 #pragma once
 // Base of every behaviour attached to a game object. The engine calls the
-// virtual callbacks at fixed points of the frame (see runtime.h for the order):
+// virtual callbacks at fixed points of the frame (see runtime.h for the order).
+// Include engine/game_object.h to use GetComponent / GetComponents.
 //   Awake        once, when the component first exists on an active object
 //                (at AddComponent, or when its object is activated)
 //   OnEnable     each time it becomes enabled and active in the hierarchy
@@ -30,6 +31,10 @@ class Transform;
 class Collider;
 
 class CloneMap;
+namespace Detail {
+class DestructionQueue;
+class ObjectTree;
+}  // namespace Detail
 
 class Component : public Object {
 public:
@@ -57,6 +62,7 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
+    // Defined in game_object.h (they need the full GameObject).
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -90,9 +96,13 @@ public:
 private:
     friend class Runtime;
     friend class GameObject;
+    friend class Detail::ObjectTree;
+    friend class Detail::DestructionQueue;
     friend GameObject* Instantiate(const GameObject* original, Transform* parent);
 
+    // Set when attached; the component is owned by this object and dies with it.
     GameObject* m_gameObject = nullptr;
+    Transform* m_transform = nullptr;
     Cloner m_cloner = nullptr;
     uint64_t m_sequence = 0;
     int m_order = 0;
@@ -116,6 +126,3 @@ void SetClonerFor(Component& c) {
 }  // namespace Detail
 
 }  // namespace Engine
-
-// Template members of Component need the full GameObject.
-#include "engine/game_object.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/runtime.h"
+#include "engine/detail/object_host.h"
 
 namespace Engine {
 
@@ -11,17 +11,17 @@ GameObject::GameObject(std::string name) : m_name(std::move(name)), m_transform(
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
-    return Runtime::Instance().CreateObject(std::move(name), parent, nullptr, false);
+    return Detail::Host().CreateObject(std::move(name), parent);
 }
 
-void GameObject::SetActive(bool active) { Runtime::Instance().SetObjectActive(this, active); }
+void GameObject::SetActive(bool active) { Detail::Host().SetObjectActive(this, active); }
 
-bool GameObject::IsPersistent() const { return m_scene && m_scene->persistent; }
+bool GameObject::IsPersistent() const { return GetScene().IsPersistent(); }
 
-Scene GameObject::GetScene() const { return m_scene ? Scene(m_scene->handle) : Scene(); }
+Scene GameObject::GetScene() const { return Scene(Detail::Host().SceneOf(this)); }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> component, bool runCallbacks) {
-    Runtime::Instance().AttachComponent(this, std::move(component), runCallbacks);
+void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    Detail::Host().AttachComponent(this, std::move(component));
 }
 
 std::vector<Component*> GameObject::AllComponents() const {
@@ -43,10 +43,9 @@ GameObject* FindInTree(GameObject* root, const std::function<bool(GameObject*)>&
 }  // namespace
 
 GameObject* GameObject::Find(std::string_view name) {
-    Runtime& rt = Runtime::Instance();
-    size_t slash = name.find('/');
-    for (Scene scene : rt.LoadedScenes()) {
-        for (GameObject* root : scene.GetRootGameObjects()) {
+        size_t slash = name.find('/');
+    for (int handle : Detail::Host().LoadedScenes()) {
+        for (GameObject* root : Scene(handle).GetRootGameObjects()) {
             if (slash != std::string_view::npos) {
                 if (root->ActiveInHierarchy() && root->Name() == name.substr(0, slash)) {
                     Transform* t = root->GetTransform()->Find(name.substr(slash + 1));
@@ -61,8 +60,8 @@ GameObject* GameObject::Find(std::string_view name) {
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-    for (Scene scene : Runtime::Instance().LoadedScenes())
-        for (GameObject* root : scene.GetRootGameObjects())
+    for (int handle : Detail::Host().LoadedScenes())
+        for (GameObject* root : Scene(handle).GetRootGameObjects())
             if (GameObject* g = FindInTree(root, [&](GameObject* o) { return o->CompareTag(tag); })) return g;
     return nullptr;
 }
@@ -75,36 +74,9 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
         Transform* t = o->GetTransform();
         for (int i = 0; i < t->ChildCount(); ++i) visit(t->GetChild(i)->GetGameObject());
     };
-    for (Scene scene : Runtime::Instance().LoadedScenes())
-        for (GameObject* root : scene.GetRootGameObjects()) visit(root);
+    for (int handle : Detail::Host().LoadedScenes())
+        for (GameObject* root : Scene(handle).GetRootGameObjects()) visit(root);
     return out;
-}
-
-// ---------------------------------------------------------------- Scene
-
-bool Scene::IsValid() const { return Runtime::Instance().FindScene(m_handle) != nullptr; }
-
-std::string Scene::Name() const {
-    SceneData* s = Runtime::Instance().FindScene(m_handle);
-    return s ? s->name : std::string();
-}
-
-bool Scene::IsPersistent() const {
-    SceneData* s = Runtime::Instance().FindScene(m_handle);
-    return s && s->persistent;
-}
-
-std::vector<GameObject*> Scene::GetRootGameObjects() const {
-    std::vector<GameObject*> out;
-    if (SceneData* s = Runtime::Instance().FindScene(m_handle))
-        for (auto& r : s->roots)
-            if (r->IsAlive()) out.push_back(r.get());
-    return out;
-}
-
-int Scene::RootCount() const {
-    SceneData* s = Runtime::Instance().FindScene(m_handle);
-    return s ? static_cast<int>(s->roots.size()) : 0;
 }
 
 }  // namespace Engine

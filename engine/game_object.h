@@ -17,7 +17,11 @@
 
 namespace Engine {
 
+namespace Detail {
+class DestructionQueue;
+class ObjectTree;
 struct SceneData;
+}  // namespace Detail
 
 class GameObject final : public Object {
 public:
@@ -57,7 +61,7 @@ public:
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
         Detail::SetClonerFor<T>(*raw);
-        AttachComponent(std::move(owned), true);
+        AttachComponent(std::move(owned));
         return raw;
     }
 
@@ -108,8 +112,8 @@ public:
 
 private:
     friend class Runtime;
-    friend class Transform;
-    friend class Scene;
+    friend class Detail::ObjectTree;
+    friend class Detail::DestructionQueue;
     explicit GameObject(std::string name);
 
     template <class T>
@@ -120,7 +124,7 @@ private:
                 if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (const auto& child : m_children) child->CollectInChildren<T>(out, includeInactive);
     }
-    void AttachComponent(std::unique_ptr<Component> component, bool runCallbacks);
+    void AttachComponent(std::unique_ptr<Component> component);
 
     std::string m_name;
     std::string m_tag = "Untagged";
@@ -130,8 +134,10 @@ private:
     bool m_loading = false;  // being built by a prefab or scene: no callbacks yet
     bool m_destroying = false;
     Transform m_transform;
+    // Non-owning: the parent owns this object; the scene owns its roots and
+    // outlives them (both are cleared when the object is destroyed).
     GameObject* m_parent = nullptr;
-    SceneData* m_scene = nullptr;
+    Detail::SceneData* m_scene = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
 };

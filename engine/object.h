@@ -9,6 +9,10 @@
 
 namespace Engine {
 
+namespace Detail {
+class DestructionQueue;
+}
+
 // Shared between an object and every handle to it; cleared on destruction.
 struct ObjectLife {
     bool alive = true;
@@ -31,7 +35,7 @@ protected:
     Object();
 
 private:
-    friend class Runtime;
+    friend class Detail::DestructionQueue;
     void MarkDestroyed() { m_life->alive = false; }
 
     std::shared_ptr<ObjectLife> m_life;

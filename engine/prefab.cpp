@@ -5,40 +5,15 @@
 
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/detail/destruction_queue.h"
+#include "engine/detail/engine_parts.h"
+#include "engine/detail/object_tree.h"
+#include "engine/detail/scene_registry.h"
 #include "engine/log.h"
-#include "engine/runtime.h"
 
 namespace Engine {
 
 using nlohmann::json;
-
-// ---------------------------------------------------------------- registry
-
-namespace {
-std::vector<ComponentRegistry::Entry>& Entries() {
-    static std::vector<ComponentRegistry::Entry> s_entries;
-    return s_entries;
-}
-}  // namespace
-
-void ComponentRegistry::Add(Entry entry) {
-    for (auto& e : Entries())
-        if (e.name == entry.name) {
-            e = std::move(entry);
-            return;
-        }
-    Entries().push_back(std::move(entry));
-}
-
-const ComponentRegistry::Entry* ComponentRegistry::Find(const std::string& name) {
-    for (auto& e : Entries())
-        if (e.name == name) return &e;
-    return nullptr;
-}
-
-void ComponentRegistry::Unregister(const std::string& name) {
-    std::erase_if(Entries(), [&](const Entry& e) { return e.name == name; });
-}
 
 // ---------------------------------------------------------------- context
 
@@ -102,11 +77,11 @@ const json& EmptyObject() {
     return s_empty;
 }
 
-GameObject* BuildNode(const json& node, Transform* parent, SceneData* scene, PrefabContext& ctx,
+GameObject* BuildNode(const json& node, Transform* parent, Detail::SceneData* scene, PrefabContext& ctx,
                       std::vector<PendingRead>& reads, std::vector<GameObject*>* roots) {
     if (!node.is_object()) throw std::runtime_error("an object entry is not a JSON object");
-    Runtime& rt = Runtime::Instance();
-    GameObject* go = rt.CreateObject(node.value("name", std::string("GameObject")), parent, scene, true);
+    Detail::ObjectTree& tree = Detail::Tree();
+    GameObject* go = tree.CreateObject(node.value("name", std::string("GameObject")), parent, scene, true);
     if (roots) roots->push_back(go);
     go->SetTag(node.value("tag", std::string("Untagged")));
     go->SetLayer(node.value("layer", 0));
@@ -137,7 +112,7 @@ GameObject* BuildNode(const json& node, Transform* parent, SceneData* scene, Pre
             }
             std::unique_ptr<Component> owned = entry->create();
             Component* c = owned.get();
-            rt.AttachComponent(go, std::move(owned), false);
+            tree.AttachComponent(go, std::move(owned), false);
             c->SetEnabled(cj.value("enabled", true));
             if (cj.contains("id")) ctx.AddComponent(cj["id"].get<int64_t>(), c);
             const json* fields = cj.contains("fields") ? &cj["fields"] : &EmptyObject();
@@ -156,10 +131,10 @@ GameObject* BuildNode(const json& node, Transform* parent, SceneData* scene, Pre
 void DiscardBuilt(const std::vector<GameObject*>& roots) {
     // Nothing was awoken: the objects go without callbacks.
     for (GameObject* g : roots)
-        if (g && g->IsAlive()) Runtime::Instance().DestroyImmediate(g);
+        if (g && g->IsAlive()) Detail::Destruction().DestroyObjectNow(g);
 }
 
-bool BuildTrees(const json& document, const std::vector<const json*>& nodes, Transform* parent, SceneData* scene,
+bool BuildTrees(const json& document, const std::vector<const json*>& nodes, Transform* parent, Detail::SceneData* scene,
                 std::vector<GameObject*>& roots, const std::string& what) {
     PrefabContext ctx;
     ctx.SetDocument(&document);
@@ -194,13 +169,13 @@ std::shared_ptr<Prefab> Prefab::FromBuilder(std::string name, Builder builder) {
     return p;
 }
 
-GameObject* Prefab::Build(Transform* parent, SceneData* scene) const {
+GameObject* Prefab::Build(Transform* parent, Detail::SceneData* scene) const {
     if (m_isJson) {
         std::vector<GameObject*> roots;
         if (!BuildTrees(m_json, {&m_json}, parent, scene, roots, m_path)) return nullptr;
         return roots.empty() ? nullptr : roots.front();
     }
-    GameObject* root = Runtime::Instance().CreateObject(m_name, parent, scene, true);
+    GameObject* root = Detail::Tree().CreateObject(m_name, parent, scene, true);
     try {
         if (m_builder) m_builder(*root);
     } catch (const std::exception& e) {
@@ -213,7 +188,7 @@ GameObject* Prefab::Build(Transform* parent, SceneData* scene) const {
 
 GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
     GameObject* root = prefab.Build(parent, nullptr);
-    if (root) Runtime::Instance().ActivateLoaded({root});
+    if (root) Detail::Tree().ActivateLoaded({root});
     return root;
 }
 
@@ -221,7 +196,7 @@ GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Qua
     GameObject* root = prefab.Build(parent, nullptr);
     if (!root) return nullptr;
     root->GetTransform()->SetPositionAndRotation(position, rotation);
-    Runtime::Instance().ActivateLoaded({root});
+    Detail::Tree().ActivateLoaded({root});
     return root;
 }
 
@@ -248,9 +223,9 @@ Component* CloneMap::Find(const Component* original) const {
 }
 
 namespace {
-GameObject* CloneNode(const GameObject* original, Transform* parent, SceneData* scene, CloneMap& map) {
-    Runtime& rt = Runtime::Instance();
-    GameObject* copy = rt.CreateObject(original->Name(), parent, scene, true);
+GameObject* CloneNode(const GameObject* original, Transform* parent, Detail::SceneData* scene, CloneMap& map) {
+    Detail::ObjectTree& tree = Detail::Tree();
+    GameObject* copy = tree.CreateObject(original->Name(), parent, scene, true);
     map.AddObject(original, copy);
     copy->SetTag(original->Tag());
     copy->SetLayer(original->Layer());
@@ -269,7 +244,7 @@ GameObject* CloneNode(const GameObject* original, Transform* parent, SceneData* 
         }
         std::unique_ptr<Component> owned = cloner(*c);
         Component* raw = owned.get();
-        rt.AttachComponent(copy, std::move(owned), false);
+        tree.AttachComponent(copy, std::move(owned), false);
         map.AddComponent(c, raw);
     }
     for (int i = 0; i < from->ChildCount(); ++i)
@@ -300,12 +275,12 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
                 Log::Exception(std::string("OnCloned: ") + e.what());
             }
         }
-    Runtime::Instance().ActivateLoaded({root});
+    Detail::Tree().ActivateLoaded({root});
     return root;
 }
 
 namespace Detail {
-bool BuildObjects(const json& objects, SceneData* scene, std::vector<GameObject*>& roots) {
+bool BuildObjects(const json& objects, Detail::SceneData* scene, std::vector<GameObject*>& roots) {
     if (!objects.is_array()) {
         Log::Error("Scene objects must be a list");
         return false;

@@ -27,7 +27,9 @@ namespace Engine {
 class Component;
 class GameObject;
 class Transform;
+namespace Detail {
 struct SceneData;
+}  // namespace Detail
 
 class Prefab {
 public:
@@ -42,7 +44,7 @@ public:
 
     // Builds the tree (no callbacks yet) under parent, or as a root of `scene`
     // (the active scene when null). Answers nullptr, and logs, when the JSON is malformed.
-    GameObject* Build(Transform* parent, SceneData* scene) const;
+    GameObject* Build(Transform* parent, Detail::SceneData* scene) const;
 
 private:
     std::string m_path;

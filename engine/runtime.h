@@ -1,6 +1,7 @@
 #pragma once
-// The engine's run state: scenes and their objects, the frame loop, routines,
-// time, deferred destruction and the hooks of the physics and animation
+// The engine's run: the frame loop over its parts (object tree, destruction
+// queue, scene registry, routine scheduler, frame clock; see engine/detail/),
+// application pause and quit, and the hooks of the physics and animation
 // systems. One instance per process, on the main thread.
 //
 // One frame, Tick(dt):
@@ -20,7 +21,6 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
-#include "engine/routine.h"
 #include "engine/scene.h"
 
 namespace Engine {
@@ -42,36 +42,13 @@ public:
 
 enum class TriggerPhase { Enter, Stay, Exit };
 
-struct SceneData {
-    int handle = 0;
-    std::string name;
-    bool persistent = false;
-    std::vector<std::unique_ptr<GameObject>> roots;
-};
-
-namespace Detail {
-struct RoutineTask {
-    uint64_t id = 0;
-    Component* host = nullptr;
-    std::shared_ptr<ObjectLife> hostLife;
-    Routine::Handle top;
-    std::coroutine_handle<> resumePoint;
-    WaitSpec wait;
-    double target = 0.0;
-    int64_t resumeFrame = 0;
-    bool running = false;
-    bool stopRequested = false;
-    bool ended = false;
-};
-}  // namespace Detail
-
 class Runtime {
 public:
     static Runtime& Instance();
     // Tears everything down (OnDisable/OnDestroy of live components, routines
     // stopped) and starts a fresh engine; runs every reset hook.
     static void Reset();
-    // Functions run by every Reset, after the teardown, to clear class-wide
+    // A function run by every Reset, after the teardown, to clear class-wide
     // state of other layers (singletons, registries). Kept across resets.
     static void AddResetHook(std::function<void()> hook);
 
@@ -87,13 +64,16 @@ public:
     // Real clock in seconds (monotonic); empty restores the steady clock.
     void SetRealtimeClock(std::function<double()> clock);
 
+    // The physics step and the animation system are not owned; whoever sets
+    // one clears it (sets nullptr) before destroying it, and Reset clears both.
     void SetPhysicsWorld(IPhysicsWorld* world) { m_physics = world; }
     IPhysicsWorld* PhysicsWorld() const { return m_physics; }
     void SetAnimationSystem(IAnimationSystem* system) { m_animation = system; }
     // Calls the trigger callback on every live, enabled component of `receiver`.
     void DispatchTrigger(TriggerPhase phase, GameObject* receiver, const Ref<Collider>& other);
 
-    // Destruction.
+    // Destruction: at the end of the frame (or once the delay has passed);
+    // requested outside a frame, before the next frame's first callback.
     void Destroy(GameObject* object, float delaySeconds = 0.0f);
     void Destroy(Component* component, float delaySeconds = 0.0f);
     void DestroyImmediate(GameObject* object);
@@ -106,21 +86,12 @@ public:
     Scene PersistentScene() const;
     std::vector<Scene> LoadedScenes() const;  // in load order, persistent scene last
     Scene SceneByName(const std::string& name) const;
-    SceneData* FindScene(int handle) const;
     // A new empty scene (for code-built content).
     Scene CreateScene(const std::string& name);
     void UnloadScene(Scene scene);
 
     // Visits every live component in update order (callback answers false to stop).
-    template <class F>
-    void ForEachComponent(F&& f) const {
-        for (Component* c : m_components)
-            if (c && !c->m_destroyed)
-                if (!f(c)) return;
-        for (Component* c : m_newComponents)
-            if (c && !c->m_destroyed)
-                if (!f(c)) return;
-    }
+    void ForEachComponent(const std::function<bool(Component*)>& visit) const;
     // First-created live component of T (or derived) that is enabled on an
     // object active in the hierarchy (or any, with includeInactive). A
     // component whose Awake has not run yet (its scene is being activated)
@@ -157,107 +128,20 @@ public:
         return !c->m_destroying && c->m_enabled && c->m_gameObject->ActiveInHierarchy();
     }
 
-    // Routines (used by Component).
-    RoutineHandle StartRoutine(Component* host, Routine routine);
-    void StopRoutine(RoutineHandle handle);
-    void StopAllRoutines(Component* host);
-    bool IsRoutineRunning(uint64_t id) const;
     size_t RunningRoutineCount() const;
-
-    // Object building (used by GameObject, prefabs and scenes).
-    GameObject* CreateObject(std::string name, Transform* parent, SceneData* scene, bool loading);
-    void AttachComponent(GameObject* owner, std::unique_ptr<Component> component, bool runCallbacks);
-    // Finishes objects built with loading = true: Awake/OnEnable in execution order.
-    void ActivateLoaded(const std::vector<GameObject*>& roots);
-    void SetObjectActive(GameObject* object, bool active);
-    void SetComponentEnabled(Component* component, bool enabled);
-    void Reparent(GameObject* object, GameObject* newParent, int siblingIndex);
-    void SetSiblingIndex(GameObject* object, int index);
-
-    // Scene loading internals (see SceneManager).
-    void QueueSceneLoad(std::function<void()> load) { m_pendingLoads.push_back(std::move(load)); }
-    SceneData* AddSceneData(const std::string& name);
-
-    struct TimeState {
-        float deltaTime = 0.0f;
-        float unscaledDeltaTime = 0.0f;
-        double time = 0.0;
-        double unscaledTime = 0.0;
-        double fixedTime = 0.0;
-        float timeScale = 1.0f;
-        float fixedDeltaTime = 0.02f;
-        float maximumDeltaTime = 1.0f / 3.0f;
-        int64_t frameCount = 0;
-        double realtimeStart = 0.0;
-        bool inFixedStep = false;
-        float fixedAccumulator = 0.0f;
-    };
-    TimeState& TimeData() { return m_time; }
-    double RealNow() const;
-
-    // Used by the routine awaiters.
-    void SuspendCurrent(std::coroutine_handle<> h, const Detail::WaitSpec& spec);
 
 private:
     Runtime();
     ~Runtime() = delete;
     void Init();
     void Teardown();
+    void RunFixedSteps();
 
-    void InsertComponent(Component* c);
-    void MergeNewComponents();
-    void SyncComponent(Component* c);
-    void SyncTree(GameObject* root);
-    void CollectTree(GameObject* root, std::vector<GameObject*>& out) const;
-    void DestroyObjectNow(GameObject* object);
-    void DestroyComponentNow(Component* component);
-    void ProcessDeferredDestroys(bool all);
-    void FreeGraveyard();
-    void CompactLists();
-    std::unique_ptr<GameObject> Detach(GameObject* object);
-    void SetSceneRecursive(GameObject* object, SceneData* scene);
-    void UnloadSceneData(SceneData* scene);
-
-    void StopRoutinesOf(Component* host);
-    void EndTask(Detail::RoutineTask& task);
-    void Resume(Detail::RoutineTask& task);
-    void RunRoutinePass(bool endOfFrame);
-    bool WaitSatisfied(Detail::RoutineTask& task, bool endOfFrame);
-
-    template <class F>
-    void ForEachLive(F&& f);
-
-    TimeState m_time;
-    std::function<double()> m_realClock;
     IPhysicsWorld* m_physics = nullptr;
     IAnimationSystem* m_animation = nullptr;
     bool m_inTick = false;
     bool m_quitting = false;
     bool m_paused = false;
-    bool m_inEndOfFramePass = false;
-    int m_iterating = 0;
-
-    std::vector<std::unique_ptr<SceneData>> m_scenes;
-    std::unique_ptr<SceneData> m_persistent;
-    SceneData* m_activeScene = nullptr;
-    int m_nextSceneHandle = 1;
-
-    std::vector<Component*> m_components;     // sorted by (order, sequence)
-    std::vector<Component*> m_newComponents;  // added while a phase iterates
-    uint64_t m_nextSequence = 1;
-
-    struct PendingDestroy {
-        Ref<Object> target;
-        bool isObject;
-        double dueTime;
-    };
-    std::vector<PendingDestroy> m_pendingDestroys;
-    std::vector<std::unique_ptr<Object>> m_graveyard;
-    std::vector<std::function<void()>> m_pendingLoads;
-
-    std::vector<std::unique_ptr<Detail::RoutineTask>> m_tasks;
-    Detail::RoutineTask* m_currentTask = nullptr;
-    uint64_t m_nextRoutineId = 1;
 };
 
 // Shorthands on the single runtime.

@@ -5,6 +5,9 @@
 #include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/resources.h"
+#include "engine/detail/engine_parts.h"
+#include "engine/detail/object_tree.h"
+#include "engine/detail/scene_registry.h"
 #include "engine/runtime.h"
 
 namespace Engine {
@@ -38,7 +41,7 @@ Scene SceneManager::LoadSceneFromJson(const std::string& name, const nlohmann::j
         for (Scene s : rt.LoadedScenes())
             if (!s.IsPersistent()) rt.UnloadScene(s);
     }
-    SceneData* data = rt.AddSceneData(name);
+    Detail::SceneData* data = Detail::Scenes().Add(name);
     Scene scene(data->handle);
     std::vector<GameObject*> roots;
     if (!Detail::BuildObjects(objects, data, roots)) {
@@ -50,7 +53,7 @@ Scene SceneManager::LoadSceneFromJson(const std::string& name, const nlohmann::j
     if (mode == LoadSceneMode::Single)
         for (Scene s : rt.LoadedScenes())
             if (s != scene && !s.IsPersistent() && s.Name() == "Default" && s.RootCount() == 0) rt.UnloadScene(s);
-    rt.ActivateLoaded(roots);
+    Detail::Tree().ActivateLoaded(roots);
     auto listeners = Listeners();
     for (auto& [token, fn] : listeners)
         if (fn) fn(scene, mode);
@@ -71,12 +74,12 @@ Scene SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
 }
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
-    Runtime::Instance().QueueSceneLoad([name, mode] { LoadSceneNow(name, mode); });
+    Detail::QueueSceneLoad([name, mode] { LoadSceneNow(name, mode); });
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     auto op = std::make_shared<SceneLoadOperation>();
-    Runtime::Instance().QueueSceneLoad([op, name, mode] {
+    Detail::QueueSceneLoad([op, name, mode] {
         op->m_scene = LoadSceneNow(name, mode);
         op->m_done = true;
     });

@@ -1,18 +1,19 @@
 #include "engine/time.h"
 
-#include "engine/runtime.h"
+#include "engine/detail/engine_parts.h"
+#include "engine/detail/frame_clock.h"
 
 namespace Engine {
 
 namespace {
-Runtime::TimeState& State() { return Runtime::Instance().TimeData(); }
+Detail::FrameClock::State& State() { return Detail::Clock().Data(); }
 }  // namespace
 
 float Time::DeltaTime() { return State().deltaTime; }
 float Time::UnscaledDeltaTime() { return State().unscaledDeltaTime; }
 double Time::ScaledTime() { return State().time; }
 double Time::UnscaledTime() { return State().unscaledTime; }
-double Time::RealtimeSinceStartup() { return Runtime::Instance().RealNow() - State().realtimeStart; }
+double Time::RealtimeSinceStartup() { return Detail::Clock().RealtimeSinceStartup(); }
 float Time::TimeScale() { return State().timeScale; }
 void Time::SetTimeScale(float scale) { State().timeScale = scale < 0.0f ? 0.0f : scale; }
 float Time::FixedDeltaTime() { return State().fixedDeltaTime; }

@@ -2,15 +2,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/game_object.h"
-#include "engine/runtime.h"
+#include "engine/detail/object_host.h"
 
 namespace Engine {
 
-Transform* Transform::Parent() const {
-    GameObject* p = m_gameObject->m_parent;
-    return p ? &p->m_transform : nullptr;
-}
+Transform* Transform::Parent() const { return Detail::Host().ParentOf(this); }
 
 Matrix4 Transform::LocalToWorldMatrix() const {
     Matrix4 local = glm::translate(Matrix4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
@@ -87,13 +83,13 @@ void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == Parent()) return;
     GameObject* newParent = parent ? parent->m_gameObject : nullptr;
-    if (newParent == m_gameObject->m_parent) return;
     Vector3 position = Position();
     Quaternion rotation = Rotation();
     Vector3 scale = LossyScale();
-    Runtime::Instance().Reparent(m_gameObject, newParent, -1);
-    if (worldPositionStays && m_gameObject->m_parent == newParent) {
+    Detail::Host().Reparent(m_gameObject, newParent, -1);
+    if (worldPositionStays && Parent() == parent) {
         SetPosition(position);
         SetRotation(rotation);
         Vector3 parentScale = parent ? parent->LossyScale() : Vector3(1.0f);
@@ -107,37 +103,17 @@ Transform* Transform::Root() const {
     return const_cast<Transform*>(t);
 }
 
-int Transform::ChildCount() const { return static_cast<int>(m_gameObject->m_children.size()); }
+int Transform::ChildCount() const { return Detail::Host().ChildCount(this); }
 
-Transform* Transform::GetChild(int index) const {
-    auto& children = m_gameObject->m_children;
-    if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
-    return &children[static_cast<size_t>(index)]->m_transform;
-}
+Transform* Transform::GetChild(int index) const { return Detail::Host().ChildAt(this, index); }
 
-Transform* Transform::Find(std::string_view path) const {
-    size_t slash = path.find('/');
-    std::string_view head = path.substr(0, slash);
-    for (auto& child : m_gameObject->m_children) {
-        if (!child->IsAlive() || child->m_name != head) continue;
-        if (slash == std::string_view::npos) return &child->m_transform;
-        if (Transform* t = child->m_transform.Find(path.substr(slash + 1))) return t;
-    }
-    return nullptr;
-}
+Transform* Transform::Find(std::string_view path) const { return Detail::Host().FindDescendant(this, path); }
 
-int Transform::GetSiblingIndex() const {
-    GameObject* go = m_gameObject;
-    if (!go->m_parent && !go->m_scene) return 0;
-    auto& list = go->m_parent ? go->m_parent->m_children : go->m_scene->roots;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == go) return static_cast<int>(i);
-    return 0;
-}
+int Transform::GetSiblingIndex() const { return Detail::Host().SiblingIndex(this); }
 
-void Transform::SetSiblingIndex(int index) { Runtime::Instance().SetSiblingIndex(m_gameObject, index); }
+void Transform::SetSiblingIndex(int index) { Detail::Host().SetSiblingIndex(m_gameObject, index); }
 
-void Transform::SetAsLastSibling() { Runtime::Instance().SetSiblingIndex(m_gameObject, 1 << 30); }
+void Transform::SetAsLastSibling() { Detail::Host().SetSiblingIndex(m_gameObject, 1 << 30); }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->Parent())

@@ -2,8 +2,8 @@
 // Pose of a game object in the object tree: local position, rotation and
 // scale relative to the parent, world values derived from the parents.
 // Y up, Z forward, left-handed, degrees; Euler angles apply Z, then X, then Y.
-// The tree itself (parent, children, sibling order) lives here too; the
-// children are owned by their parent's game object.
+// The tree (parent, children, sibling order) is read and changed through
+// here; the children are owned by their parent's game object.
 
 #include <string_view>
 
@@ -13,6 +13,10 @@
 namespace Engine {
 
 class GameObject;
+namespace Detail {
+class DestructionQueue;
+class ObjectTree;
+}  // namespace Detail
 
 class Transform final : public Object {
 public:
@@ -76,9 +80,11 @@ public:
 
 private:
     friend class GameObject;
-    friend class Runtime;
+    friend class Detail::ObjectTree;
+    friend class Detail::DestructionQueue;
     explicit Transform(GameObject* owner) : m_gameObject(owner) {}
 
+    // The game object this transform is part of (it lives and dies with it).
     GameObject* m_gameObject;
     Vector3 m_localPosition{0.0f};
     Quaternion m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -518,11 +518,24 @@ void PhysicsWorld::Unregister(Collider* collider) {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& e) { return e->collider == collider; });
     collider->m_entry = nullptr;
     if (it == list.end()) return;
+    // A collider going away (destroyed or removed) ends its trigger contacts:
+    // the other side hears the exit at once, while the collider still reads
+    // as alive (from OnDestroy; not from its destructor).
+    std::vector<Ref<Collider>> partners;
+    std::erase_if(m_impl->triggerPairs, [&](const TriggerPair& p) {
+        if (p.a.Get() == collider) partners.push_back(p.b);
+        else if (p.b.Get() == collider) partners.push_back(p.a);
+        else return false;
+        return true;
+    });
     ColliderEntry* e = it->get();
     m_impl->RemoveObject(e);
     if (e->body) m_impl->Dismantle(e->body);
     for (auto& b : m_impl->bodies) std::erase(b->wanted, e);
     list.erase(it);
+    if (collider->IsAlive())
+        for (auto& partner : partners)
+            if (Collider* other = partner.Get()) Impl::Send(TriggerPhase::Exit, other, collider);
 }
 
 void PhysicsWorld::Register(Rigidbody* body) {

@@ -13,7 +13,8 @@
 // trigger and at least one moves with a rigid body (kinematic ones count)
 // reports Enter on the first step it overlaps, Stay on every later step,
 // and Exit on the first step it no longer does (also when one of them was
-// disabled or deactivated; a destroyed collider ends its pairs silently).
+// disabled or deactivated). When one of them is destroyed, the other side
+// receives Exit at once, from the destroyed collider's OnDestroy.
 // Each side's object receives the other collider; so does the object of
 // the rigid body a collider moves with, when that is another object.
 // Colliders of the same rigid body never pair.

@@ -105,9 +105,15 @@ protected:
         StartRoutine(EndWaiter());
     }
     void FixedUpdate() override { Journal().push_back("FixedUpdate"); }
-    void Update() override { Journal().push_back("Update"); }
+    void Update() override {
+        Journal().push_back("Update");
+        if (destroySelfInUpdate) Destroy(GetGameObject());
+    }
     void LateUpdate() override { Journal().push_back("LateUpdate"); }
     void OnDestroy() override { Journal().push_back("OnDestroy"); }
+
+public:
+    bool destroySelfInUpdate = false;
 
 private:
     Routine FrameWaiter() {
@@ -142,14 +148,15 @@ TEST_F(LifecycleTest, FrameRunsPhasesInOrder) {
     driver.StepWith(0.02f);
     // Routines started in Start wait for the next frame; the end-of-frame one runs this frame.
     EXPECT_EQ(Journal(), (Strings{"Start", "FixedUpdate", "Physics", "Update", "Animate", "LateUpdate", "EndOfFrame"}));
+    // Destroy asked for inside a frame (here by the probe's own Update) waits for the frame's end.
     Journal().clear();
-    Destroy(go);
+    go->GetComponent<PhaseProbe>()->destroySelfInUpdate = true;
     driver.StepWith(0.02f);
     EXPECT_EQ(Journal(), (Strings{"FixedUpdate", "Physics", "Update", "Routine", "Animate", "LateUpdate",
                                   "EndOfFrame", "OnDestroy"}));
 }
 
-TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndHandlesThenReadNull) {
+TEST_F(LifecycleTest, DestroyBetweenFramesHappensBeforeTheNextFrameAndHandlesThenReadNull) {
     GameObject* go = GameObject::Create("A");
     GameObject* child = GameObject::Create("B", go->GetTransform());
     auto* ra = go->AddComponent<Recorder>("A");
@@ -160,16 +167,76 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndHandlesThenReadNull) {
     driver.Step();
     Journal().clear();
     Destroy(go);
-    EXPECT_TRUE(goRef != nullptr);  // still there until the end of the frame
+    EXPECT_TRUE(goRef != nullptr);  // still there until the next frame begins
     EXPECT_TRUE(Journal().empty());
     driver.Step();
     EXPECT_EQ(goRef, nullptr);
     EXPECT_EQ(compRef, nullptr);
     EXPECT_EQ(childTransform, nullptr);
     EXPECT_FALSE(static_cast<bool>(compRef));
-    // Both objects ran the frame, then were disabled and destroyed, parent first.
-    EXPECT_EQ(JournalWithout("Update"), (Strings{"A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy"}));
+    // Asked for between frames, it happened before the frame's first
+    // callback: disabled and destroyed, parent first, no Update.
+    EXPECT_EQ(Journal(), (Strings{"A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy"}));
     EXPECT_EQ(SceneManager::GetActiveScene().RootCount(), 0);
+}
+
+class SeesAfterOneFrame : public Component {
+public:
+    Ref<GameObject> watched;
+    int resumedFrame = -1;
+    bool goneAtResume = false;
+    Routine WaitOneFrame() {
+        co_await NextFrame();
+        resumedFrame = static_cast<int>(Time::FrameCount());
+        goneAtResume = watched == nullptr;
+    }
+};
+
+class DestroysInAwake : public Component {
+protected:
+    void Awake() override { Destroy(GetGameObject()); }
+};
+
+// "Wait one frame, destroyed objects are gone", wherever the Destroy came from.
+TEST_F(LifecycleTest, DestroyOutsideAFrameIsDoneWhenAOneFrameWaitResumes) {
+    ComponentRegistry::Register<DestroysInAwake>("DestroysInAwake");
+    struct Case {
+        const char* name;
+        std::function<GameObject*()> doom;  // answers the object asked to be destroyed
+    };
+    const std::vector<Case> cases = {
+        {"between frames", [] {
+             GameObject* go = GameObject::Create("Doomed");
+             Destroy(go);
+             return go;
+         }},
+        {"by a creation hook of a scene loaded between frames", [] {
+             nlohmann::json scene = {{"objects", {{{"name", "Doomed"}, {"components", {{{"type", "DestroysInAwake"}}}}}}}};
+             SceneManager::LoadSceneFromJson("Boot", scene, LoadSceneMode::Additive);
+             return GameObject::Find("Doomed");
+         }},
+        {"after pause and quit", [] {
+             GameObject* go = GameObject::Create("Doomed");
+             Runtime::Instance().Pause(true);
+             Runtime::Instance().Quit();
+             Destroy(go);
+             return go;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        driver.Install();
+        driver.Step();
+        auto* watcher = GameObject::Create("Watcher")->AddComponent<SeesAfterOneFrame>();
+        GameObject* doomed = c.doom();
+        ASSERT_NE(doomed, nullptr);
+        watcher->watched = doomed;
+        watcher->StartRoutine(watcher->WaitOneFrame());
+        driver.Step();
+        EXPECT_EQ(watcher->resumedFrame, 2);
+        EXPECT_TRUE(watcher->goneAtResume);
+    }
 }
 
 TEST_F(LifecycleTest, DestroyWithDelayWaitsScaledTime) {

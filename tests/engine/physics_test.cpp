@@ -402,14 +402,29 @@ TEST_F(PhysicsTest, TriggerEnterStayExitThroughFrames) {
     driver.StepWith(STEP);
     EXPECT_EQ(zoneLog->events, (Strings{"enter:Mover", "exit:Mover"}));
 
-    // A destroyed collider ends its contacts without a call (destruction
-    // itself waits for the end of the frame).
+    // Destroying a collider inside the zone ends the contact too: the zone
+    // hears the exit (a cover or crouch zone clears its flag on it).
     zoneLog->events.clear();
     mover->SetEnabled(true);
     driver.StepWith(STEP);
     Destroy(mover->GetGameObject());
     driver.StepWith(STEP, 3);
-    EXPECT_EQ(zoneLog->events, (Strings{"enter:Mover", "stay:Mover"}));
+    EXPECT_EQ(zoneLog->events, (Strings{"enter:Mover", "exit:Mover"}));
+}
+
+TEST_F(PhysicsTest, DestroyingTheTriggerSideSendsExitToTheBody) {
+    BoxCollider* zone = Box("Zone", Vector3(0.0f), Vector3(2.0f));
+    zone->SetIsTrigger(true);
+    BoxCollider* mover = Box("Mover", Vector3(0.0f));
+    mover->GetGameObject()->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* moverLog = mover->GetGameObject()->AddComponent<TriggerLog>();
+    driver.StepWith(STEP, 2);
+    EXPECT_EQ(moverLog->events, (Strings{"enter:Zone", "stay:Zone"}));
+    moverLog->events.clear();
+    DestroyImmediate(zone);  // the component alone, at once
+    EXPECT_EQ(moverLog->events, (Strings{"exit:Zone"}));
+    driver.StepWith(STEP, 2);
+    EXPECT_EQ(moverLog->events, (Strings{"exit:Zone"}));
 }
 
 TEST_F(PhysicsTest, TriggersNeedABodyOnOneSideAndReachTheBodyObject) {

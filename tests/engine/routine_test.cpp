@@ -196,8 +196,9 @@ TEST_F(RoutineTest, AwaitedSubRoutineRunsInlineAndHandsBackAtOnce) {
     EXPECT_EQ(live, 0);
 }
 
-Routine WaitFrames(int n) {
+Routine WaitFrames(int n, int64_t* endedAt = nullptr) {
     for (int i = 0; i < n; ++i) co_await NextFrame();
+    if (endedAt) *endedAt = Time::FrameCount();
 }
 
 Routine AwaitHandle(RoutineHandle other, int64_t* resumedAt) {
@@ -217,6 +218,29 @@ TEST_F(RoutineTest, AwaitingAnotherStartedRoutineResumesAfterItEnds) {
     int64_t again = -1;
     host->StartRoutine(AwaitHandle(other, &again));
     EXPECT_EQ(again, 2);
+}
+
+Routine StartsAndAwaits(Component* host, int64_t* endedAt, int64_t* resumedAt) {
+    RoutineHandle child = host->StartRoutine(WaitFrames(2, endedAt));
+    co_await child;
+    *resumedAt = Time::FrameCount();
+}
+
+// The waiter goes on in the frame the awaited routine ends, whichever was
+// started first: the awaited one before, or by the waiter itself (after it).
+TEST_F(RoutineTest, AwaitingAStartedRoutineResumesInTheFrameItEnds) {
+    int64_t endedAt = -1, resumedAt = -1;
+    host->StartRoutine(StartsAndAwaits(host, &endedAt, &resumedAt));
+    driver.Step(2);
+    EXPECT_EQ(endedAt, 2);
+    EXPECT_EQ(resumedAt, 2);
+
+    endedAt = resumedAt = -1;
+    RoutineHandle first = host->StartRoutine(WaitFrames(2, &endedAt));
+    host->StartRoutine(AwaitHandle(first, &resumedAt));
+    driver.Step(2);
+    EXPECT_EQ(endedAt, 4);
+    EXPECT_EQ(resumedAt, 4);
 }
 
 Routine Forever(int* live, int* steps) {

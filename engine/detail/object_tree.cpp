@@ -1,0 +1,342 @@
+#include "engine/detail/object_tree.h"
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/detail/guarded.h"
+#include "engine/detail/routine_scheduler.h"
+#include "engine/detail/scene_registry.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/transform.h"
+
+namespace Engine::Detail {
+
+ObjectTree::ObjectTree(SceneRegistry& scenes, RoutineScheduler& routines) : m_scenes(scenes), m_routines(routines) {}
+
+bool ObjectTree::UpdateOrder(const Component* a, const Component* b) {
+    return a->m_order < b->m_order || (a->m_order == b->m_order && a->m_sequence < b->m_sequence);
+}
+
+bool ObjectTree::IsLive(const Component* c) { return c && !c->m_destroyed; }
+
+bool ObjectTree::IsStarted(const Component* c) { return !c->m_destroyed && c->m_liveEnabled && c->m_started; }
+
+// ---------------------------------------------------------------- component lists
+
+void ObjectTree::InsertComponent(Component* c) {
+    c->m_sequence = m_nextSequence++;
+    c->m_order = c->ExecutionOrder();
+    if (m_iterating > 0) {
+        m_newComponents.push_back(c);
+        return;
+    }
+    m_components.insert(std::upper_bound(m_components.begin(), m_components.end(), c, UpdateOrder), c);
+}
+
+void ObjectTree::MergeNew() {
+    if (m_newComponents.empty() || m_iterating > 0) return;
+    auto pending = std::move(m_newComponents);
+    m_newComponents.clear();
+    for (Component* c : pending) {
+        if (c->m_destroyed) continue;
+        m_components.insert(std::upper_bound(m_components.begin(), m_components.end(), c, UpdateOrder), c);
+    }
+}
+
+void ObjectTree::StartNewComponents() {
+    MergeNew();
+    ++m_iterating;
+    for (size_t i = 0, n = m_components.size(); i < n; ++i) {
+        Component* c = m_components[i];
+        if (c->m_destroyed || !c->m_liveEnabled || c->m_started) continue;
+        c->m_started = true;
+        Guarded("Start", [c] { c->Start(); });
+    }
+    --m_iterating;
+}
+
+void ObjectTree::Compact() {
+    if (m_iterating > 0) return;
+    std::erase_if(m_components, [](Component* c) { return c->m_destroyed; });
+    std::erase_if(m_newComponents, [](Component* c) { return c->m_destroyed; });
+}
+
+void ObjectTree::Clear() {
+    m_components.clear();
+    m_newComponents.clear();
+    m_iterating = 0;
+}
+
+// ---------------------------------------------------------------- activation
+
+void ObjectTree::SyncComponent(Component* c) {
+    if (c->m_destroyed || c->m_destroying) return;
+    GameObject* go = c->m_gameObject;
+    if (go->m_loading) return;
+    Ref<Component> self(c);
+    if (go->m_activeInHierarchy && !c->m_awoken) {
+        c->m_awoken = true;
+        Guarded("Awake", [c] { c->Awake(); });
+        if (!self || c->m_destroying) return;
+    }
+    bool should = c->m_awoken && c->m_enabled && go->m_activeInHierarchy;
+    if (should && !c->m_liveEnabled) {
+        c->m_liveEnabled = true;
+        Guarded("OnEnable", [c] { c->OnEnable(); });
+    } else if (!should && c->m_liveEnabled) {
+        c->m_liveEnabled = false;
+        Guarded("OnDisable", [c] { c->OnDisable(); });
+    }
+    if (self && !go->m_activeInHierarchy) m_routines.StopHostedBy(c);
+}
+
+void ObjectTree::CollectTree(GameObject* root, std::vector<GameObject*>& out) const {
+    out.push_back(root);
+    for (size_t i = out.size() - 1; i < out.size(); ++i)
+        for (auto& child : out[i]->m_children) out.push_back(child.get());
+}
+
+void ObjectTree::SyncTree(GameObject* root) {
+    std::vector<GameObject*> objects;
+    CollectTree(root, objects);
+    for (GameObject* o : objects) {
+        bool parentActive = o->m_parent ? o->m_parent->m_activeInHierarchy : true;
+        o->m_activeInHierarchy = !o->m_loading && !o->m_destroying && o->m_activeSelf && parentActive && o->m_scene;
+    }
+    std::vector<Ref<Component>> components;
+    for (GameObject* o : objects)
+        for (auto& c : o->m_components) components.emplace_back(c.get());
+    for (auto& r : components)
+        if (Component* c = r.Get()) SyncComponent(c);
+}
+
+GameObject* ObjectTree::CreateObject(std::string name, Transform* parent) {
+    return CreateObject(std::move(name), parent, nullptr, false);
+}
+
+GameObject* ObjectTree::CreateObject(std::string name, Transform* parent, SceneData* scene, bool loading) {
+    std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
+    GameObject* go = owned.get();
+    if (parent) {
+        GameObject* p = parent->GetGameObject();
+        go->m_loading = loading || p->m_loading;
+        go->m_parent = p;
+        go->m_scene = p->m_scene;
+        p->m_children.push_back(std::move(owned));
+    } else {
+        SceneData* s = scene ? scene : m_scenes.Active();
+        go->m_loading = loading;
+        go->m_scene = s;
+        s->roots.push_back(std::move(owned));
+    }
+    go->m_activeInHierarchy =
+        !go->m_loading && go->m_activeSelf && (!go->m_parent || go->m_parent->m_activeInHierarchy);
+    return go;
+}
+
+void ObjectTree::AttachComponent(GameObject* owner, std::unique_ptr<Component> component) {
+    AttachComponent(owner, std::move(component), true);
+}
+
+void ObjectTree::AttachComponent(GameObject* owner, std::unique_ptr<Component> component, bool runCallbacks) {
+    Component* c = component.get();
+    c->m_gameObject = owner;
+    c->m_transform = &owner->m_transform;
+    owner->m_components.push_back(std::move(component));
+    InsertComponent(c);
+    if (owner->m_destroying) {
+        c->m_destroying = true;
+        return;
+    }
+    if (runCallbacks) SyncComponent(c);
+}
+
+void ObjectTree::ActivateLoaded(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> objects;
+    for (GameObject* root : roots)
+        if (root) CollectTree(root, objects);
+    for (GameObject* o : objects) o->m_loading = false;
+    for (GameObject* o : objects) {
+        bool parentActive = o->m_parent ? o->m_parent->m_activeInHierarchy : true;
+        o->m_activeInHierarchy = o->m_activeSelf && parentActive && o->m_scene && !o->m_destroying;
+    }
+    std::vector<Component*> components;
+    for (GameObject* o : objects)
+        for (auto& c : o->m_components) components.push_back(c.get());
+    std::stable_sort(components.begin(), components.end(),
+                     [](const Component* a, const Component* b) { return a->m_order < b->m_order; });
+    std::vector<Ref<Component>> refs(components.begin(), components.end());
+    for (auto& r : refs)
+        if (Component* c = r.Get()) SyncComponent(c);
+}
+
+void ObjectTree::SetObjectActive(GameObject* object, bool active) {
+    if (object->m_activeSelf == active) return;
+    object->m_activeSelf = active;
+    if (object->m_loading) return;
+    SyncTree(object);
+}
+
+void ObjectTree::SetComponentEnabled(Component* component, bool enabled) {
+    if (component->m_enabled == enabled) return;
+    component->m_enabled = enabled;
+    SyncComponent(component);
+}
+
+const std::string& ObjectTree::NameOf(const GameObject* object) const { return object->m_name; }
+
+Transform* ObjectTree::TransformOf(const GameObject* object) const {
+    return const_cast<Transform*>(&object->m_transform);
+}
+
+// ---------------------------------------------------------------- tree
+
+Transform* ObjectTree::ParentOf(const Transform* transform) const {
+    GameObject* p = transform->m_gameObject->m_parent;
+    return p ? &p->m_transform : nullptr;
+}
+
+int ObjectTree::ChildCount(const Transform* transform) const {
+    return static_cast<int>(transform->m_gameObject->m_children.size());
+}
+
+Transform* ObjectTree::ChildAt(const Transform* transform, int index) const {
+    auto& children = transform->m_gameObject->m_children;
+    if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+    return &children[static_cast<size_t>(index)]->m_transform;
+}
+
+Transform* ObjectTree::FindDescendant(const Transform* transform, std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& child : transform->m_gameObject->m_children) {
+        if (!child->IsAlive() || child->m_name != head) continue;
+        if (slash == std::string_view::npos) return &child->m_transform;
+        if (Transform* t = FindDescendant(&child->m_transform, path.substr(slash + 1))) return t;
+    }
+    return nullptr;
+}
+
+int ObjectTree::SiblingIndex(const Transform* transform) const {
+    GameObject* go = transform->m_gameObject;
+    if (!go->m_parent && !go->m_scene) return 0;
+    auto& list = go->m_parent ? go->m_parent->m_children : go->m_scene->roots;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == go) return static_cast<int>(i);
+    return 0;
+}
+
+std::unique_ptr<GameObject> ObjectTree::Detach(GameObject* object) {
+    auto& list = object->m_parent ? object->m_parent->m_children : object->m_scene->roots;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == object) {
+            std::unique_ptr<GameObject> owned = std::move(*it);
+            list.erase(it);
+            return owned;
+        }
+    }
+    return nullptr;
+}
+
+void ObjectTree::SetSceneRecursive(GameObject* object, SceneData* scene) {
+    std::vector<GameObject*> objects;
+    CollectTree(object, objects);
+    for (GameObject* o : objects) o->m_scene = scene;
+}
+
+void ObjectTree::Reparent(GameObject* object, GameObject* newParent, int siblingIndex) {
+    if (newParent == object->m_parent && siblingIndex < 0) return;
+    for (GameObject* p = newParent; p; p = p->m_parent) {
+        if (p == object) {
+            Log::Error("Cannot parent '" + object->Name() + "' under itself or its own child");
+            return;
+        }
+    }
+    if (!object->m_scene && !object->m_parent) return;
+    SceneData* scene = newParent ? newParent->m_scene : object->m_scene;
+    std::unique_ptr<GameObject> owned = Detach(object);
+    if (!owned) return;
+    auto& list = newParent ? newParent->m_children : scene->roots;
+    if (siblingIndex < 0 || siblingIndex > static_cast<int>(list.size())) siblingIndex = static_cast<int>(list.size());
+    list.insert(list.begin() + siblingIndex, std::move(owned));
+    object->m_parent = newParent;
+    SetSceneRecursive(object, scene);
+    if (newParent && newParent->m_loading) object->m_loading = true;
+    if (!object->m_loading) SyncTree(object);
+}
+
+void ObjectTree::SetSiblingIndex(GameObject* object, int index) {
+    if (!object->m_parent && !object->m_scene) return;
+    auto& list = object->m_parent ? object->m_parent->m_children : object->m_scene->roots;
+    auto it = std::find_if(list.begin(), list.end(), [object](auto& p) { return p.get() == object; });
+    if (it == list.end()) return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    list.erase(it);
+    if (index < 0) index = 0;
+    if (index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
+    list.insert(list.begin() + index, std::move(owned));
+}
+
+void ObjectTree::MoveToScene(GameObject* root, SceneData* scene) {
+    if (root->m_parent || root->m_scene == scene) return;
+    std::unique_ptr<GameObject> owned = Detach(root);
+    if (!owned) return;
+    scene->roots.push_back(std::move(owned));
+    SetSceneRecursive(root, scene);
+}
+
+// ---------------------------------------------------------------- scenes
+
+int ObjectTree::SceneOf(const GameObject* object) const { return object->m_scene ? object->m_scene->handle : 0; }
+
+std::vector<int> ObjectTree::LoadedScenes() const {
+    std::vector<int> out;
+    for (Scene s : m_scenes.Loaded()) out.push_back(s.Handle());
+    return out;
+}
+
+bool ObjectTree::IsSceneLoaded(int handle) const { return m_scenes.Find(handle) != nullptr; }
+
+std::string ObjectTree::SceneName(int handle) const {
+    SceneData* s = m_scenes.Find(handle);
+    return s ? s->name : std::string();
+}
+
+bool ObjectTree::IsScenePersistent(int handle) const {
+    SceneData* s = m_scenes.Find(handle);
+    return s && s->persistent;
+}
+
+std::vector<GameObject*> ObjectTree::SceneRoots(int handle) const {
+    std::vector<GameObject*> out;
+    if (SceneData* s = m_scenes.Find(handle))
+        for (auto& r : s->roots)
+            if (r->IsAlive()) out.push_back(r.get());
+    return out;
+}
+
+int ObjectTree::SceneRootCount(int handle) const {
+    SceneData* s = m_scenes.Find(handle);
+    return s ? static_cast<int>(s->roots.size()) : 0;
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineHandle ObjectTree::StartRoutine(Component* host, Routine routine) {
+    if (!routine) return {};
+    Routine::Handle h = routine.Release();
+    if (!host || !host->IsAlive() || host->m_destroying || !host->m_gameObject->m_activeInHierarchy) {
+        Log::Error("Routine not started: its host '" + std::string(host ? host->Name() : "none") +
+                   "' is inactive or destroyed");
+        h.destroy();
+        return {};
+    }
+    return RoutineHandle(m_routines.Start(host, host->Life(), h));
+}
+
+void ObjectTree::StopRoutine(RoutineHandle handle) { m_routines.Stop(handle.Id()); }
+
+void ObjectTree::StopAllRoutines(const Component* host) { m_routines.StopHostedBy(host); }
+
+}  // namespace Engine::Detail

@@ -1,0 +1,200 @@
+#include "engine/detail/routine_scheduler.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "engine/detail/engine_parts.h"
+#include "engine/detail/frame_clock.h"
+#include "engine/log.h"
+
+namespace Engine::Detail {
+
+namespace {
+constexpr double TIME_EPSILON = 1e-6;
+}
+
+RoutineScheduler::RoutineScheduler(const FrameClock& clock) : m_clock(clock) {}
+
+uint64_t RoutineScheduler::Start(const Component* host, std::shared_ptr<ObjectLife> hostLife, Routine::Handle top) {
+    auto task = std::make_unique<Task>();
+    task->id = m_nextId++;
+    task->host = host;
+    task->hostLife = std::move(hostLife);
+    task->top = top;
+    task->resumePoint = top;
+    Task* raw = task.get();
+    m_tasks.push_back(std::move(task));
+    const uint64_t id = raw->id;
+    Resume(*raw);
+    return id;
+}
+
+void RoutineScheduler::Resume(Task& task) {
+    if (task.ended || task.stopRequested || !task.resumePoint) return;
+    Task* previous = m_current;
+    m_current = &task;
+    task.running = true;
+    task.wait = WaitSpec{};
+    task.resumePoint.resume();
+    task.running = false;
+    m_current = previous;
+    if (task.top.done()) {
+        if (auto e = task.top.promise().exception) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                Log::Exception(std::string("Routine: ") + ex.what());
+            } catch (...) {
+                Log::Exception("Routine: unknown exception");
+            }
+        }
+        End(task);
+    } else if (task.stopRequested) {
+        End(task);
+    } else if (task.wait.kind == WaitKind::None) {
+        Log::Error("Routine awaited something the engine does not schedule; it was stopped");
+        End(task);
+    }
+}
+
+void RoutineScheduler::End(Task& task) {
+    if (task.ended) return;
+    if (task.running) {
+        task.stopRequested = true;
+        return;
+    }
+    task.ended = true;
+    task.stopRequested = true;
+    ++m_endedCount;
+    Routine::Handle top = std::exchange(task.top, {});
+    task.resumePoint = {};
+    task.hostLife.reset();
+    task.host = nullptr;
+    if (top) top.destroy();
+}
+
+void RoutineScheduler::Stop(uint64_t id) {
+    if (id == 0) return;
+    for (auto& t : m_tasks)
+        if (t->id == id) End(*t);
+}
+
+void RoutineScheduler::StopHostedBy(const Component* host) {
+    for (size_t i = 0; i < m_tasks.size(); ++i) {
+        Task& t = *m_tasks[i];
+        if (t.host == host && !t.ended) End(t);
+    }
+}
+
+bool RoutineScheduler::IsRunning(uint64_t id) const {
+    for (auto& t : m_tasks)
+        if (t->id == id) return !t->ended && !t->stopRequested;
+    return false;
+}
+
+size_t RoutineScheduler::RunningCount() const {
+    size_t n = 0;
+    for (auto& t : m_tasks) n += (!t->ended && !t->stopRequested) ? 1 : 0;
+    return n;
+}
+
+void RoutineScheduler::Suspend(std::coroutine_handle<> h, const WaitSpec& spec) {
+    Task* task = m_current;
+    if (!task) {
+        Log::Error("A routine awaited outside the engine's scheduler");
+        return;
+    }
+    const FrameClock::State& time = m_clock.Data();
+    task->resumePoint = h;
+    task->wait = spec;
+    const int64_t frame = time.frameCount;
+    task->resumeFrame = frame + 1;
+    switch (spec.kind) {
+        case WaitKind::EndOfFrame: task->resumeFrame = m_inEndOfFramePass ? frame + 1 : frame; break;
+        case WaitKind::ScaledSeconds: task->target = time.time + spec.seconds; break;
+        case WaitKind::RealSeconds: task->target = m_clock.RealtimeSinceStartup() + spec.seconds; break;
+        default: break;
+    }
+}
+
+bool RoutineScheduler::WaitSatisfied(const Task& task) const {
+    switch (task.wait.kind) {
+        case WaitKind::NextFrame:
+        case WaitKind::EndOfFrame: return true;
+        case WaitKind::ScaledSeconds: return m_clock.Data().time + TIME_EPSILON >= task.target;
+        case WaitKind::RealSeconds: return m_clock.RealtimeSinceStartup() + TIME_EPSILON >= task.target;
+        case WaitKind::Until: return (*task.wait.predicate)();
+        case WaitKind::While: return !(*task.wait.predicate)();
+        case WaitKind::Custom: return !task.wait.custom->KeepWaiting();
+        case WaitKind::Routine: return !IsRunning(task.wait.routineId);
+        case WaitKind::None: return false;
+    }
+    return false;
+}
+
+void RoutineScheduler::Visit(Task& t, bool endOfFrame) {
+    if (t.ended || t.running || t.stopRequested) return;
+    if (!t.hostLife || !t.hostLife->alive) {
+        End(t);
+        return;
+    }
+    if ((t.wait.kind == WaitKind::EndOfFrame) != endOfFrame) return;
+    if (m_clock.Data().frameCount < t.resumeFrame) return;
+    bool ready = false;
+    try {
+        ready = WaitSatisfied(t);
+    } catch (const std::exception& e) {
+        Log::Exception(std::string("Routine wait condition: ") + e.what());
+        End(t);
+        return;
+    } catch (...) {
+        Log::Exception("Routine wait condition: unknown exception");
+        End(t);
+        return;
+    }
+    if (ready && !t.ended && !t.stopRequested) Resume(t);
+}
+
+void RoutineScheduler::RunPass(bool endOfFrame) {
+    m_inEndOfFramePass = endOfFrame;
+    const size_t n = m_tasks.size();
+    uint64_t endedBefore = m_endedCount;
+    for (size_t i = 0; i < n; ++i) Visit(*m_tasks[i], endOfFrame);
+    // A routine that ended in this pass may be awaited by one visited before
+    // it: give those waiters their turn now (and again, while more end).
+    while (!endOfFrame && m_endedCount != endedBefore) {
+        endedBefore = m_endedCount;
+        for (size_t i = 0; i < n; ++i) {
+            Task& t = *m_tasks[i];
+            if (t.wait.kind == WaitKind::Routine) Visit(t, false);
+        }
+    }
+    m_inEndOfFramePass = false;
+}
+
+void RoutineScheduler::EndAll() {
+    for (auto& t : m_tasks) {
+        t->running = false;
+        End(*t);
+    }
+}
+
+void RoutineScheduler::Compact() {
+    std::erase_if(m_tasks, [](const std::unique_ptr<Task>& t) { return t->ended && !t->running; });
+}
+
+void RoutineScheduler::Clear() {
+    m_tasks.clear();
+    m_current = nullptr;
+    m_inEndOfFramePass = false;
+}
+
+}  // namespace Engine::Detail
+
+// ---------------------------------------------------------------- routine glue
+
+namespace Engine::Detail {
+void Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { Routines().Suspend(h, spec); }
+bool IsRoutineRunning(uint64_t id) { return Routines().IsRunning(id); }
+}  // namespace Engine::Detail

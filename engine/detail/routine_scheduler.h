@@ -1,0 +1,84 @@
+#pragma once
+// Engine-internal: the routines of the running engine (see routine.h for
+// what a routine may await). The scheduler reads time from the frame clock
+// it is given and knows hosts only by identity and life flag.
+//
+// A pass resumes, in start order, every routine whose wait is over; a
+// routine waiting on another one that ends during the pass is resumed in
+// the same pass, whichever of the two was started first.
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/detail/internal_only.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace Engine {
+class Component;
+}
+
+namespace Engine::Detail {
+
+class FrameClock;
+
+class RoutineScheduler {
+public:
+    // The clock must outlive the scheduler (both are parts of the runtime).
+    explicit RoutineScheduler(const FrameClock& clock);
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    // Takes the routine over and runs its first step at once; answers its id.
+    // `host` is compared only, never dereferenced; `hostLife` tells whether
+    // the host still exists.
+    uint64_t Start(const Component* host, std::shared_ptr<ObjectLife> hostLife, Routine::Handle top);
+    void Stop(uint64_t id);
+    void StopHostedBy(const Component* host);
+    bool IsRunning(uint64_t id) const;
+    size_t RunningCount() const;
+
+    // Records the wait of the routine being stepped.
+    void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
+    // Resumes the routines whose wait is over: the end-of-frame waits, or all the others.
+    void RunPass(bool endOfFrame);
+
+    // Ends every routine (their frames are freed unless one is running).
+    void EndAll();
+    // Drops the records of ended routines; only outside a pass.
+    void Compact();
+    void Clear();
+
+private:
+    struct Task {
+        uint64_t id = 0;
+        const Component* host = nullptr;
+        std::shared_ptr<ObjectLife> hostLife;
+        Routine::Handle top;
+        std::coroutine_handle<> resumePoint;
+        WaitSpec wait;
+        double target = 0.0;
+        int64_t resumeFrame = 0;
+        bool running = false;
+        bool stopRequested = false;
+        bool ended = false;
+    };
+
+    void Resume(Task& task);
+    void End(Task& task);
+    bool WaitSatisfied(const Task& task) const;
+    // Checks and, when ready, resumes one task; answers whether it ended.
+    void Visit(Task& task, bool endOfFrame);
+
+    const FrameClock& m_clock;
+    std::vector<std::unique_ptr<Task>> m_tasks;
+    Task* m_current = nullptr;
+    uint64_t m_nextId = 1;
+    uint64_t m_endedCount = 0;
+    bool m_inEndOfFramePass = false;
+};
+
+}  // namespace Engine::Detail
