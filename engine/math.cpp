@@ -24,18 +24,22 @@ static float Wrap360(float degrees) {
 }
 
 Vector3 EulerAngles(const Quaternion& q) {
+    // q = Ry(y) * Rx(x) * Rz(z): forward = (cos x sin y, -sin x, cos x cos y),
+    // right.y = sin z cos x, up.y = cos z cos x.
     Vector3 f = q * FORWARD;
     Vector3 u = q * UP;
     Vector3 r = q * RIGHT;
-    float sx = std::clamp(-f.y, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    const float horizontal = std::sqrt(f.x * f.x + f.z * f.z);  // cos x
+    // atan2 rather than asin: exact near the pole, where asin loses digits.
+    float x = std::atan2(-f.y, horizontal);
     float y;
     float z;
-    if (std::abs(sx) < 0.9999f) {
+    if (horizontal > 1e-5f) {
         y = std::atan2(f.x, f.z);
         z = std::atan2(r.y, u.y);
     } else {
-        // Looking straight up or down: put the whole turn into Y.
+        // Straight up or down, yaw and roll turn about the same axis: yaw
+        // takes the combined turn (y - z looking down, y + z looking up).
         z = 0.0f;
         y = std::atan2(-r.z, r.x);
     }

@@ -149,7 +149,11 @@ float MathHelper::RoundAngle(float angle, float anglePrecision) {
     float q = angle / anglePrecision;
     float down = std::floor(q) * anglePrecision;
     float up = std::ceil(q) * anglePrecision;
-    return std::abs(angle - down) < std::abs(up - angle) ? down : up;
+    // Down only when strictly nearer by more than float noise: an angle read
+    // back from a rotation lands a hair off its halfway point (225 reads as
+    // 224.99998), and halfway always rounds up.
+    const float noise = std::abs(anglePrecision) * HALFWAY_TOLERANCE;
+    return std::abs(up - angle) - std::abs(angle - down) > noise ? down : up;
 }
 
 Quaternion MathHelper::RoundRotation2D(const Quaternion& rotation, float anglePrecision) {

@@ -72,6 +72,9 @@ public:
     // The angle clamped to min ... max, the limits moved by whole turns to
     // the turn the angle is in (see the formula in the source).
     static float ClampAngle(float angle, float min, float max);
+    // Share of the precision within which an angle counts as halfway (float
+    // noise of an angle read back from a rotation).
+    static constexpr float HALFWAY_TOLERANCE = 1e-4f;
     // The rotation about z by the multiple of anglePrecision nearest to the
     // rotation's z angle; halfway rounds up.
     static Quaternion RoundRotation2D(const Quaternion& rotation, float anglePrecision);

@@ -41,6 +41,37 @@ TEST_F(TransformTest, EulerAnglesRoundTripInto0To360) {
     ExpectNear(Math::EulerAngles(Math::Euler(10, 20, 30)), Vector3(10, 20, 30), 1e-3f);
 }
 
+// Near and at the pole the angles still name the rotation they came from;
+// exactly at the pole yaw and roll share an axis and yaw takes the combined turn.
+TEST_F(TransformTest, EulerAnglesAtThePole) {
+    struct Case {
+        Vector3 in;
+        Vector3 expected;
+    };
+    const std::vector<Case> cases = {
+        {{89.5f, 0, 0}, {89.5f, 0, 0}},
+        {{89.5f, 0, 180}, {89.5f, 0, 180}},
+        {{89.5f, 30, 20}, {89.5f, 30, 20}},
+        {{90, 0, 0}, {90, 0, 0}},
+        {{90, 30, 20}, {90, 10, 0}},
+        {{90.5f, 0, 0}, {89.5f, 180, 180}},
+        {{90.5f, 30, 20}, {89.5f, 210, 200}},
+        {{-89.5f, 0, 0}, {270.5f, 0, 0}},
+        {{-89.5f, 40, 10}, {270.5f, 40, 10}},
+        {{-90, 0, 0}, {270, 0, 0}},
+        {{-90, 30, 20}, {270, 50, 0}},
+        {{-90.5f, 0, 0}, {270.5f, 180, 180}},
+        {{-90.5f, 30, 20}, {270.5f, 210, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
+        Vector3 back = Math::EulerAngles(Math::Euler(c.in));
+        ExpectNear(back, c.expected, 2e-3f);
+        ExpectNear(Math::Euler(back) * Math::FORWARD, Math::Euler(c.in) * Math::FORWARD);
+        ExpectNear(Math::Euler(back) * Math::UP, Math::Euler(c.in) * Math::UP);
+    }
+}
+
 TEST_F(TransformTest, WorldPoseComposesParents) {
     GameObject* parent = GameObject::Create("P");
     GameObject* child = GameObject::Create("C", parent->GetTransform());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <tuple>
 
 #include "core/helpers/canvas_positioning_extensions.h"
 #include "core/helpers/collider_extension.h"
@@ -134,11 +135,17 @@ TEST_F(GeometryHelpersTest, MoveInCircleUsesTheFrameTime) {
 }
 
 TEST_F(GeometryHelpersTest, RoundRotation2D) {
-    auto z = [](const Quaternion& q) { return Engine::Math::EulerAngles(q).z; };
-    EXPECT_NEAR(MathHelper::NormalizeAngle(z(MathHelper::RoundRotation2D(Engine::Math::Euler(0, 0, 44), 90))), 0.0f,
-                1e-3f);
-    EXPECT_NEAR(z(MathHelper::RoundRotation2D(Engine::Math::Euler(0, 0, 50), 90)), 90.0f, 1e-3f);
-    EXPECT_NEAR(z(MathHelper::RoundRotation2D(Engine::Math::Euler(0, 0, 250), 90)), 270.0f, 1e-3f);
+    // z in, precision, z out (0 to 360); every halfway angle rounds up, whatever float noise the rotation carries.
+    const std::vector<std::tuple<float, float, float>> rows = {
+        {44, 90, 0},   {50, 90, 90},   {250, 90, 270}, {45, 90, 90},  {135, 90, 180}, {225, 90, 270},
+        {315, 90, 0},  {-45, 90, 0},   {-135, 90, 270}, {22.5f, 45, 45}, {202.5f, 45, 225}, {337.5f, 45, 0},
+        {224.9f, 90, 180}, {7.5f, 15, 15}, {352.5f, 15, 0},
+    };
+    for (const auto& [in, precision, out] : rows) {
+        SCOPED_TRACE(::testing::Message() << in << " by " << precision);
+        float z = Engine::Math::EulerAngles(MathHelper::RoundRotation2D(Engine::Math::Euler(0, 0, in), precision)).z;
+        EXPECT_NEAR(MathHelper::NormalizeAngle(z + 1e-3f) - 1e-3f, out, 2e-3f);
+    }
 }
 
 TEST_F(GeometryHelpersTest, GetClosest) {
