@@ -24,7 +24,8 @@ function(heist_test_folder name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE ${T_DEPS} heist_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # DEPS name the folder's own layer and the test support it uses.
+  target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 600
     ENVIRONMENT "HEIST_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets")
