@@ -1,0 +1,19 @@
+#pragma once
+// The store (root key "marketSettings").
+
+#include <optional>
+#include <string>
+
+#include "backend/model/server_object_base.h"
+
+namespace SVGameSettings::GameSettings {
+
+class MarketSettings : public SVServer::Requests::ServerObjectBase {
+public:
+    // Client id of the no-ads product; empty or absent: no-ads can neither be bought nor held.
+    std::optional<std::string> noAdsClientID;
+
+    void AddMappings(SVServer::Server::MappingTable& table) const override;
+};
+
+}  // namespace SVGameSettings::GameSettings
