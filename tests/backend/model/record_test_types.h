@@ -12,6 +12,7 @@
 #include "backend/model/json.h"
 #include "backend/model/server_object_document.h"
 #include "backend/model/server_object_mappings.h"
+#include "tests/support/json_print.h"
 
 namespace RecordTestTypes {
 
@@ -140,13 +141,3 @@ public:
 };
 
 }  // namespace RecordTestTypes
-
-// Readable failure messages for value trees.
-
-namespace SVCore::Utils {
-inline void PrintTo(const JsonValue& value, std::ostream* os) {
-    auto text = JSON::JsonEncode(value);
-    *os << (text ? *text : std::string("<not encodable>"));
-}
-inline void PrintTo(const JsonTable& table, std::ostream* os) { PrintTo(JsonValue(table), os); }
-}  // namespace SVCore::Utils
