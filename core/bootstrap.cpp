@@ -21,6 +21,7 @@
 namespace SVCore {
 
 Engine::Ref<Bootstrap> Bootstrap::s_instance;
+Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
@@ -30,7 +31,12 @@ void Bootstrap::SetSceneExecutionOrder(std::vector<Engine::GameObject*> order) {
     for (auto* go : order) m_sceneExecutionOrder.emplace_back(go);
 }
 
-void Bootstrap::ResetStatics() { s_instance.Reset(); }
+void Bootstrap::ResetStatics() {
+    s_instance.Reset();
+    s_serverModuleFactory = nullptr;
+}
+
+void Bootstrap::SetServerModuleFactory(ServerModuleFactory factory) { s_serverModuleFactory = std::move(factory); }
 
 void Bootstrap::RegisterComponentType() {
     Engine::ComponentRegistry::Register<Bootstrap>(
@@ -38,6 +44,8 @@ void Bootstrap::RegisterComponentType() {
         [](Bootstrap& b, const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
             if (fields.contains("saveDataInterface"))
                 b.m_saveDataInterface = ctx.ResolveComponent<Interface::SaveDataInterface>(fields["saveDataInterface"]);
+            if (fields.contains("serverInterface"))
+                b.m_serverInterface = ctx.ResolveComponent<Engine::Component>(fields["serverInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
                 std::vector<Engine::GameObject*> order;
                 for (const auto& entry : fields["sceneExecutionOrder"]) order.push_back(ctx.ResolveObject(entry));
@@ -70,6 +78,7 @@ void Bootstrap::RunStartupSequence() {
     m_ranStartup = true;
     InitDebugger();
     InitCore();
+    InitServer();
     InitSceneExecutionOrder();
 }
 
@@ -119,6 +128,14 @@ void Bootstrap::InitDeviceSettingsManager() {
     m_startedModules.push_back("DeviceSettingsManager");
 }
 
+void Bootstrap::InitServer() {
+    if (!s_serverModuleFactory) return;
+    m_server = s_serverModuleFactory(m_serverInterface.Get());
+    if (!m_server) return;
+    Kestrun::InitialiseServerKestrun(m_server.get());
+    m_startedModules.push_back("Server");
+}
+
 void Bootstrap::InitSceneExecutionOrder() {
     for (auto& entry : m_sceneExecutionOrder)
         if (Engine::GameObject* go = entry.Get()) go->SetActive(true);
@@ -156,6 +173,7 @@ void Bootstrap::OnApplicationPause(bool paused) {
     Events::CoreEvents::SendHighPriorityOnApplicationPauseEvent(paused);
     if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
     if (paused) WriteSaveData();
+    if (m_server) m_server->DoOnApplicationPause(paused);
     Events::CoreEvents::SendLowPriorityOnApplicationPauseEvent(paused);
 }
 
@@ -163,6 +181,7 @@ void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this) return;
     Events::CoreEvents::SendHighPriorityOnApplicationQuitEvent();
     WriteSaveData();
+    if (m_server) m_server->DoOnApplicationQuit();
     Events::CoreEvents::SendLowPriorityOnApplicationQuitEvent();
 }
 

@@ -5,6 +5,7 @@
 // order. It keeps a single instance across scene loads and fans the
 // application's pause, resume and quit out to the modules in a fixed order.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class UseStatsManager;
 }
 class AppDelegateBlarevox;
 class DeviceSettingsManager;
+class IServerModule;
 
 class Bootstrap : public Engine::Component {
 public:
@@ -34,6 +36,14 @@ public:
     // Configuration, set from the boot scene.
     void SetSaveDataInterface(Interface::SaveDataInterface* saveDataInterface) { m_saveDataInterface = saveDataInterface; }
     void SetSceneExecutionOrder(std::vector<Engine::GameObject*> order);
+    // The back-end client's configuration component (the server interface).
+    void SetServerInterface(Engine::Component* serverInterface) { m_serverInterface = serverInterface; }
+
+    // Builds the back-end client from its configuration component (which may
+    // be none). The back-end layer installs it; without one the start-up
+    // sequence has no back-end client. Cleared by ResetStatics.
+    using ServerModuleFactory = std::function<std::unique_ptr<IServerModule>(Engine::Component* serverInterface)>;
+    static void SetServerModuleFactory(ServerModuleFactory factory);
 
     // The live instance, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
@@ -42,6 +52,7 @@ public:
 
     SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.get(); }
     Stats::UseStatsManager* GetUseStatsManager() const { return m_useStatsManager.get(); }
+    IServerModule* GetServerModule() const { return m_server.get(); }
 
     // Key in the plain key-value store recording that storage permission was asked.
     static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
@@ -66,6 +77,7 @@ private:
     void InitSaveData();
     void InitAppDelegateBlarevox();
     void InitDeviceSettingsManager();
+    void InitServer();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
     void HandleRecievedMemoryWarning();
@@ -74,6 +86,8 @@ private:
 
     // Configuration.
     Interface::SaveDataInterface* m_saveDataInterface = nullptr;
+    // A component of the boot scene; reads as none once destroyed.
+    Engine::Ref<Engine::Component> m_serverInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
 
     // Modules, kept for the whole run.
@@ -81,11 +95,13 @@ private:
     std::unique_ptr<Stats::UseStatsManager> m_useStatsManager;
     Engine::Ref<AppDelegateBlarevox> m_appDelegateBlarevox;
     Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
+    std::unique_ptr<IServerModule> m_server;
 
     std::vector<std::string> m_startedModules;
     bool m_ranStartup = false;
 
     static Engine::Ref<Bootstrap> s_instance;
+    static ServerModuleFactory s_serverModuleFactory;
 };
 
 }  // namespace SVCore

@@ -14,6 +14,7 @@
 
 #include "backend/interface/backend_component_types.h"
 #include "backend/http/server_address.h"
+#include "backend/queue/server_module.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
         Engine::RegisterAnimationComponentTypes();
         SVCore::RegisterCoreComponentTypes();
         SVServer::RegisterBackendComponentTypes();
+        SVServer::ServerModule::InstallInBootstrap();
         auto& runtime = Engine::Runtime::Instance();
         Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
 

@@ -33,6 +33,42 @@ void Kestrun::InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager) {
     if (!k.m_adsAccess) k.m_adsAccess = std::make_unique<AdsAccess>(std::move(adsManager));
 }
 
+void Kestrun::InitialiseServerKestrun(ModuleHandle<IServerModule> server) {
+    auto& k = Instance();
+    if (!k.m_serverAccess) k.m_serverAccess = std::make_unique<ServerAccess>(std::move(server));
+}
+
+// ---- ServerAccess ----
+
+void Kestrun::ServerAccess::WriteOutCache() {
+    if (auto* server = m_server.Get()) server->WriteOutCache();
+}
+
+bool Kestrun::ServerAccess::GetHasAuthPlayer() const {
+    auto* server = m_server.Get();
+    return server && server->GetHasAuthPlayer();
+}
+
+std::string Kestrun::ServerAccess::GetPlayerID() const {
+    auto* server = m_server.Get();
+    return server ? server->GetPlayerID() : std::string();
+}
+
+std::string Kestrun::ServerAccess::GetInstallID() const {
+    auto* server = m_server.Get();
+    return server ? server->GetInstallID() : std::string();
+}
+
+bool Kestrun::ServerAccess::GetIsLiveEnvironment() const {
+    auto* server = m_server.Get();
+    return server && server->GetIsLiveEnvironment();
+}
+
+std::optional<std::string> Kestrun::ServerAccess::GetClientABGroupIDFromTestID(const std::string& testID) const {
+    auto* server = m_server.Get();
+    return server ? server->GetClientABGroupIDFromTestID(testID) : std::nullopt;
+}
+
 // ---- CoreAccess ----
 
 Kestrun::CoreAccess::CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,

@@ -118,6 +118,24 @@ public:
         ModuleHandle<IAdsManager> m_adsManager;
     };
 
+    // Forwards to the back-end client; every operation requires it (a
+    // missing or ended client answers false, empty texts and none).
+    class ServerAccess {
+    public:
+        explicit ServerAccess(ModuleHandle<IServerModule> server) : m_server(std::move(server)) {}
+        void WriteOutCache();
+        bool GetHasAuthPlayer() const;
+        std::string GetPlayerID() const;
+        std::string GetInstallID() const;
+        bool GetIsLiveEnvironment() const;
+        std::optional<std::string> GetClientABGroupIDFromTestID(const std::string& testID) const;
+        // The client itself (for this call only), or none once it is gone.
+        IServerModule* GetServerModule() const { return m_server.Get(); }
+
+    private:
+        ModuleHandle<IServerModule> m_server;
+    };
+
     // The facade object, created empty on first use.
     static Kestrun& Instance();
 
@@ -125,6 +143,7 @@ public:
     static CoreAccess* Core() { return Instance().m_coreAccess.get(); }
     static AnalyticsAccess* Analytics() { return Instance().m_analyticsAccess.get(); }
     static AdsAccess* Ads() { return Instance().m_adsAccess.get(); }
+    static ServerAccess* Server() { return Instance().m_serverAccess.get(); }
 
     // Registration by the start-up sequence: only the first call of each kind counts.
     // Each module is given as itself (or nullptr) and held through a handle.
@@ -133,6 +152,7 @@ public:
                                       Engine::Ref<DeviceSettingsManager> deviceSettingsManager);
     static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler);
     static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
+    static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);
 
     // Drops the facade object and every registration (tests, and the end of a run).
     static void ResetInstance();
@@ -143,6 +163,7 @@ private:
     std::unique_ptr<AdsAccess> m_adsAccess;
     std::unique_ptr<AnalyticsAccess> m_analyticsAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
+    std::unique_ptr<ServerAccess> m_serverAccess;
 
     static std::unique_ptr<Kestrun> s_instance;
 };

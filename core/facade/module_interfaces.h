@@ -4,9 +4,11 @@
 // each through a ModuleHandle, so a module that is gone (deleted, or a
 // component the engine destroyed) answers as a missing one.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/facade/handle_target.h"
 #include "core/facade/handle_target.h"
 #include "core/json/json_value.h"
 
@@ -35,6 +37,27 @@ class IAdsManager : public HandleTarget {
 public:
     virtual ~IAdsManager() = default;
     virtual bool AdStarted() const = 0;
+};
+
+// The back-end client as the facade and the start-up sequence see it. Its
+// requests are queued through the back-end layer's own access
+// (SVServer::ServerAccess), which knows the request type.
+class IServerModule : public HandleTarget {
+public:
+    virtual ~IServerModule() = default;
+    // The authenticated player id is neither none nor empty.
+    virtual bool GetHasAuthPlayer() const = 0;
+    virtual std::string GetPlayerID() const = 0;
+    virtual std::string GetInstallID() const = 0;
+    // The live back end, not a test one, is in use.
+    virtual bool GetIsLiveEnvironment() const = 0;
+    // The saved group of a client A/B test, or none.
+    virtual std::optional<std::string> GetClientABGroupIDFromTestID(const std::string& testID) const = 0;
+    // Writes the object cache at once, on the calling thread.
+    virtual void WriteOutCache() = 0;
+    // The start-up sequence's pause and quit fan-outs.
+    virtual void DoOnApplicationPause(bool paused) = 0;
+    virtual void DoOnApplicationQuit() = 0;
 };
 
 }  // namespace SVCore

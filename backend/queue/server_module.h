@@ -1,0 +1,48 @@
+#pragma once
+// The back-end client as one module of the start-up sequence: the request
+// queue (Server) and the client A/B system, built from the server interface
+// component and kept together for the whole run. The start-up sequence owns
+// it; the facade's server access reaches it through a handle.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backend/abtest/client_ab_test_system.h"
+#include "backend/queue/server.h"
+#include "core/facade/module_interfaces.h"
+
+namespace Engine {
+class Component;
+}
+
+namespace SVServer {
+
+class ServerModule : public SVCore::IServerModule {
+public:
+    // Builds and starts the client; `serverInterface` may be none or any
+    // component (only a ServerInterface configures the client).
+    explicit ServerModule(Engine::Component* serverInterface);
+    ~ServerModule() override;
+
+    // Makes the start-up sequence build this module.
+    static void InstallInBootstrap();
+
+    Server::Server& GetServer() { return *m_server; }
+    ClientAB::ClientABTestSystem& GetClientABTestSystem() { return *m_clientABTestSystem; }
+
+    bool GetHasAuthPlayer() const override;
+    std::string GetPlayerID() const override;
+    std::string GetInstallID() const override;
+    bool GetIsLiveEnvironment() const override;
+    std::optional<std::string> GetClientABGroupIDFromTestID(const std::string& testID) const override;
+    void WriteOutCache() override;
+    void DoOnApplicationPause(bool paused) override;
+    void DoOnApplicationQuit() override;
+
+private:
+    std::unique_ptr<ClientAB::ClientABTestSystem> m_clientABTestSystem;
+    std::unique_ptr<Server::Server> m_server;
+};
+
+}  // namespace SVServer

@@ -1,0 +1,102 @@
+// The back-end client as a module of the start-up sequence: built by the
+// bootstrap, registered with the facade, told of pause and quit, and the
+// request services' door (ServerAccess::AddRequest).
+
+#include <gmock/gmock.h>
+
+#include "tests/backend/queue/server_test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include "backend/queue/server_access.h"
+#include "backend/queue/server_module.h"
+#include "core/bootstrap.h"
+#include "core/core_component_types.h"
+#include "core/facade/kestrun.h"
+#include "engine/component_registry.h"
+#include "engine/runtime.h"
+#include "engine/scene_manager.h"
+
+namespace QueueTest {
+namespace {
+
+using SVCore::Bootstrap;
+using SVCore::Kestrun;
+
+class ServerModuleTest : public ServerTest {
+protected:
+    void Boot() {
+        SVCore::RegisterCoreComponentTypes();
+        SVServer::ServerModule::InstallInBootstrap();
+        nlohmann::json scene = {
+            {"objects",
+             {{{"id", 1},
+               {"name", "Boot"},
+               {"components",
+                {{{"type", "ProjectSaveDataInterface"}, {"id", 11}},
+                 {{"type", "SVCore.Bootstrap"}, {"id", 10}, {"fields", {{"saveDataInterface", {{"ref", 11}}}}}}}}}}}};
+        Engine::SceneManager::LoadSceneFromJson("Boot", scene);
+    }
+    // The queue of the module the bootstrap built.
+    Server& BootServer() { return *SVServer::ServerAccess::GetServer(); }
+
+    void CreatePlayerThroughFacade() {
+        Request create;
+        create.method = "POST";
+        create.endpoint = "users";
+        create.forceDoRequest = true;
+        create.unAuthPayload = JsonTable{{"locale", "en"}, {"vendor_id", "v1"}};
+        bool done = false;
+        SVServer::ServerAccess::AddRequest(create, "", nullptr, [&](const ResponseHandlerPtr& h) {
+            BootServer().SaveNewPlayerCreatedAuthDetails(h);
+            done = true;
+        });
+        ASSERT_TRUE(RunUntil([&] { return done; }));
+        m_backend.ClearRequests();
+    }
+};
+
+TEST_F(ServerModuleTest, TheBootstrapBuildsTheClientAndTheFacadeAnswersForIt) {
+    EXPECT_EQ(Kestrun::Server(), nullptr);
+    EXPECT_EQ(SVServer::ServerAccess::AddRequest(GadgetRequest(), "", nullptr, nullptr), "") << "no client yet";
+    Boot();
+    Bootstrap* boot = Bootstrap::Instance();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_THAT(boot->StartedModules(), ::testing::Contains("Server"));
+    ASSERT_NE(Kestrun::Server(), nullptr);
+    ASSERT_NE(SVServer::ServerAccess::GetServer(), nullptr);
+    EXPECT_FALSE(Kestrun::Server()->GetHasAuthPlayer());
+    EXPECT_EQ(Kestrun::Server()->GetPlayerID(), "");
+    EXPECT_FALSE(Kestrun::Server()->GetInstallID().empty());
+    EXPECT_TRUE(Kestrun::Server()->GetIsLiveEnvironment());
+    EXPECT_EQ(Kestrun::Server()->GetClientABGroupIDFromTestID("unknown"), std::nullopt);
+
+    CreatePlayerThroughFacade();
+    EXPECT_TRUE(Kestrun::Server()->GetHasAuthPlayer());
+    EXPECT_EQ(Kestrun::Server()->GetPlayerID(), BootServer().GetAuthPlayer().authPlayerId());
+    bool got = false;
+    SVServer::ServerAccess::AddRequest(GadgetRequest(), "", nullptr, [&](const ResponseHandlerPtr&) { got = true; });
+    ASSERT_TRUE(RunUntil([&] { return got; }));
+
+    // Once the engine is gone, so is the client; the access answers "missing".
+    Engine::Runtime::Reset();
+    EXPECT_FALSE(Kestrun::Server()->GetHasAuthPlayer());
+    EXPECT_EQ(Kestrun::Server()->GetInstallID(), "");
+    EXPECT_EQ(SVServer::ServerAccess::GetServer(), nullptr);
+}
+
+TEST_F(ServerModuleTest, ThePauseFanOutChecksTheQueueOnceAndResumeDoesNot) {
+    Boot();
+    CreatePlayerThroughFacade();
+    SVServer::ServerAccess::AddRequest(GadgetRequest(), "", nullptr, nullptr);
+    Engine::Runtime::Instance().Pause(true);
+    EXPECT_TRUE(m_backend.WaitForRequests(1, std::chrono::seconds(5))) << "sent inside the pause";
+
+    SVServer::ServerAccess::AddRequest(GadgetRequest("x"), "", nullptr, nullptr);
+    Engine::Runtime::Instance().Pause(false);
+    Engine::Runtime::Instance().Quit();
+    EXPECT_FALSE(m_backend.WaitForRequests(2, std::chrono::milliseconds(300)));
+}
+
+}  // namespace
+}  // namespace QueueTest
