@@ -1,5 +1,7 @@
 #include "backend/auth/auth_details.h"
 
+#include "backend/response/response_object_handler.h"
+
 #include "core/utils/crypto.h"
 #include "core/utils/time_utils.h"
 #include "platform/key_value_store.h"
@@ -62,6 +64,10 @@ void AuthDetails::initAuthInstallId(int32_t seed) {
 
 void AuthDetails::initAuthInstallId(int32_t seed, int64_t nowMillis) {
     m_authInstallId = SVCore::Utils::Crypto::GetHMAC(std::to_string(nowMillis), std::to_string(seed));
+}
+
+bool AuthDetails::SaveAuth(const ResponseObjectHandler& responseObject) {
+    return SaveAuth(NewPlayerIdentity{responseObject.GetObjectId(), responseObject.GetCreationKey()});
 }
 
 bool AuthDetails::SaveAuth(const NewPlayerIdentity& identity) {

@@ -12,6 +12,8 @@
 
 namespace SVServer::Server {
 
+class ResponseObjectHandler;
+
 // What the identity takes from the answer to player creation.
 struct NewPlayerIdentity {
     std::optional<std::string> objectId;     // the new player's id (first hit)
@@ -62,12 +64,9 @@ public:
     void initAuthInstallId(int32_t seed, int64_t nowMillis);
     // Takes the new player's id and creation key, re-reads authResourceVariant, saves.
     bool SaveAuth(const NewPlayerIdentity& identity);
-    // The same from the handler of the creation answer (anything with
-    // GetObjectId() and GetCreationKey()).
-    template <class Handler>
-    bool SaveAuth(const Handler& responseObject) {
-        return SaveAuth(NewPlayerIdentity{responseObject.GetObjectId(), responseObject.GetCreationKey()});
-    }
+    // The same from the handler of the creation answer: its first hit id and
+    // its creation key ("extra_data"."creation_key" before "creation_key").
+    bool SaveAuth(const ResponseObjectHandler& responseObject);
     // Deletes every entry of the key-value store and both secrets, and flushes.
     void Logout();
 

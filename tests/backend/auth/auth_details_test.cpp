@@ -11,6 +11,8 @@
 
 #include "backend/auth/auth_details.h"
 #include "backend/auth/auth_payload.h"
+#include "backend/cache/server_cache.h"
+#include "backend/response/response_object_handler.h"
 #include "tests/backend/auth/auth_store_fixture.h"
 
 namespace {
@@ -115,13 +117,18 @@ TEST_F(AuthDetailsTest, PlainSecretsFromAnOlderVersionMoveToTheProtectedStore) {
 
 TEST_F(AuthDetailsTest, SaveAuthTakesTheNewPlayerAndTheStoredResourceVariant) {
     stores.Prefs().SetString("authResourceVariant", "blue");
-    struct CreationAnswer {  // the creation answer's handler, as the queue hands it over
-        std::optional<std::string> GetObjectId() const { return "new-player"; }
-        std::optional<std::string> GetCreationKey() const { return KEY; }
-    };
+    // The creation answer as the queue hands it over; the key under
+    // "extra_data" wins over the top-level one.
+    SVServer::Server::ServerCache cache;
+    SVServer::Server::ResponseObjectHandler answer(
+        SVCore::Utils::JsonTable{{"hits", SVCore::Utils::JsonTable{}},
+                                 {"order", SVCore::Utils::JsonList{SVCore::Utils::JsonValue("new-player")}},
+                                 {"creation_key", "stale-key"},
+                                 {"extra_data", SVCore::Utils::JsonTable{{"creation_key", KEY}}}},
+        cache);
     AuthDetails auth;
     auth.SetAuthInstallId("install-1");
-    ASSERT_TRUE(auth.SaveAuth(CreationAnswer{}));
+    ASSERT_TRUE(auth.SaveAuth(answer));
     EXPECT_EQ(auth.authPlayerId(), "new-player");
     EXPECT_EQ(auth.authResourceVariant(), "blue");
 

@@ -8,6 +8,8 @@
 
 #include "backend/auth/auth_details.h"
 #include "backend/auth/auth_payload.h"
+#include "backend/cache/server_cache.h"
+#include "backend/response/response_object_handler.h"
 #include "backend/http/http_request.h"
 #include "backend/http/http_response.h"
 #include "backend/model/json.h"
@@ -120,11 +122,8 @@ protected:
 
         JsonValue answer = TestSupport::DecodeEnvelope(http->response()->Text());
         const JsonTable& resources = answer.AsTable().Find("resources")->AsTable();
-        struct Handler {  // what the creation answer's handler hands to SaveAuth
-            std::string id, key;
-            std::optional<std::string> GetObjectId() const { return id; }
-            std::optional<std::string> GetCreationKey() const { return key; }
-        } handler{resources.Find("order")->AsList().at(0).AsString(), resources.Find("creation_key")->AsString()};
+        SVServer::Server::ServerCache cache;
+        SVServer::Server::ResponseObjectHandler handler(resources, cache);
         ASSERT_TRUE(m_auth.SaveAuth(handler));
         ASSERT_FALSE(m_auth.authPlayerId().empty());
         auto player = m_backend.FindPlayer(m_auth.authPlayerId());
