@@ -1,0 +1,193 @@
+// The request queue's check with 100 items waiting, beside an idle engine
+// frame, in one run. Each check signs and hands 100 requests to the HTTP
+// client; they go to a closed port on 127.0.0.1, come back as "no answer"
+// and wait again (forced retry) before the next timed check. The real clock
+// stands still, so the queue's own tick never runs in between, and the idle
+// frames run with the 100 items waiting and the tick routine asleep.
+//
+// The two benchmarks run interleaved in rounds; afterwards one line
+//   RATIO<TAB>queue check, 100 waiting<TAB>idle frame<TAB><median ratio>
+// is printed.
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/http/server_address.h"
+#include "backend/queue/server.h"
+#include "engine/runtime.h"
+#include "platform/data_root.h"
+#include "platform/key_value_store.h"
+#include "platform/secret_store.h"
+
+namespace {
+
+using SVServer::Server::QueueStatus;
+using SVServer::Server::Request;
+using SVServer::Server::Server;
+
+constexpr int ITEMS = 100;
+constexpr int ROUNDS = 5;
+constexpr float FRAME = 1.0f / 60.0f;
+
+// A port on 127.0.0.1 that nothing listens on: bound once, then released.
+int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof(addr);
+    int port = 9;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+class Fixture {
+public:
+    Fixture() {
+        m_dir = std::filesystem::temp_directory_path() / ("heist-queue-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+        Platform::DataRoot::SetRoot(m_dir.string());
+        Platform::KeyValueStore::SetDefault(Platform::KeyValueStore::Open((m_dir / "prefs.sqlite").string()));
+        // A saved player, so that the items may be sent and are signed.
+        Platform::KeyValueStore::Default().SetString("authPlayerId", "bench-player");
+        Platform::SecretStore::Default().Set("authCreationKey", "bench-creation-key");
+        auto address = SVServer::ServerAddress::Parse("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+        SVServer::ServerAddressSettings::SetAll(*address);
+        Engine::Runtime::Instance().SetRealtimeClock([] { return 1000.0; });
+
+        m_server = std::make_unique<Server>();
+        m_server->Initialise(nullptr);
+        for (int i = 0; i < ITEMS; ++i) {
+            Request r;
+            r.endpoint = "inventory";
+            r.uriObject = "item-" + std::to_string(i);
+            r.requestData.args.Set("player_ids", SVCore::Utils::JsonList{SVCore::Utils::JsonValue("bench-player")});
+            r.requestData.args.Set("page", int32_t{i});
+            m_server->QueueRequest(std::move(r), "bench", nullptr, nullptr, nullptr, 0, -1.0f);
+        }
+    }
+
+    ~Fixture() {
+        m_server.reset();
+        Engine::Runtime::Reset();
+        Platform::SecretStore::ResetDefault();
+        Platform::KeyValueStore::ResetDefault();
+        Platform::DataRoot::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    int Waiting() const {
+        int n = 0;
+        for (const auto& item : m_server->GetRequestQueue().Items()) n += SVServer::Server::IsWaiting(item->status);
+        return n;
+    }
+    // Frames until every item came back and waits again.
+    bool SettleAllWaiting() {
+        for (int i = 0; i < 20000 && Waiting() < ITEMS; ++i) {
+            Engine::Runtime::Instance().Tick(FRAME);
+            if (i % 16 == 15) usleep(200);
+        }
+        return Waiting() == ITEMS;
+    }
+
+    Server& GetServer() { return *m_server; }
+
+private:
+    std::filesystem::path m_dir;
+    std::unique_ptr<Server> m_server;
+};
+
+Fixture* g_fixture = nullptr;
+std::vector<double> g_checkNs;
+std::vector<double> g_frameNs;
+bool g_sameWork = true;
+
+void BM_QueueCheck_100Waiting(benchmark::State& state) {
+    Fixture& f = *g_fixture;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!f.SettleAllWaiting()) {
+            state.SkipWithError("items did not come back");
+            break;
+        }
+        state.ResumeTiming();
+        f.GetServer().CheckQueue();
+        state.PauseTiming();
+        sent += ITEMS - f.Waiting();
+        state.ResumeTiming();
+    }
+    if (sent != state.iterations() * ITEMS) g_sameWork = false;
+    state.counters["sent_per_check"] = static_cast<double>(sent) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+
+void BM_IdleFrame(benchmark::State& state) {
+    Fixture& f = *g_fixture;
+    if (!f.SettleAllWaiting()) {
+        state.SkipWithError("items did not come back");
+        return;
+    }
+    for (auto _ : state) Engine::Runtime::Instance().Tick(FRAME);
+    // Idle: the tick slept, nothing was sent.
+    if (f.Waiting() != ITEMS) g_sameWork = false;
+}
+
+// Keeps each run's time per iteration.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            double ns = run.GetAdjustedRealTime();
+            if (run.run_name.function_name.find("QueueCheck") != std::string::npos) g_checkNs.push_back(ns);
+            else if (run.run_name.function_name.find("IdleFrame") != std::string::npos) g_frameNs.push_back(ns);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Fixture fixture;
+    g_fixture = &fixture;
+    for (int r = 0; r < ROUNDS; ++r) {
+        benchmark::RegisterBenchmark("BM_QueueCheck_100Waiting", BM_QueueCheck_100Waiting)
+            ->Iterations(40)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_IdleFrame", BM_IdleFrame)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    g_fixture = nullptr;
+    if (!g_sameWork || g_checkNs.empty() || g_frameNs.empty()) {
+        std::fprintf(stderr, "queue_check_bench: the runs did not do the expected work\n");
+        return 1;
+    }
+    std::printf("RATIO\tqueue check, 100 waiting\tidle frame\t%.3f\n", Median(g_checkNs) / Median(g_frameNs));
+    return 0;
+}
