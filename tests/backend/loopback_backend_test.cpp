@@ -64,7 +64,10 @@ protected:
             .count();
     }
 
-    std::string RequestData(const std::string& path, const std::string& argsJson = "{}") {
+    // The arguments every request service sends first.
+    static constexpr const char* COMMON_ARGS = R"({"limit":1000, "sort_by":"new"})";
+
+    std::string RequestData(const std::string& path, const std::string& argsJson = COMMON_ARGS) {
         return R"({"args":)" + argsJson + R"(, "time":)" + std::to_string(Now()) + R"(, "uri":")" +
                m_backend.BaseUri() + path.substr(1) + R"("})";
     }
@@ -105,7 +108,7 @@ protected:
     }
 
     JsonTable CreationPayload() {
-        JsonTable t = Payload(RequestData("/users"));
+        JsonTable t = Payload(RequestData("/users", "{}"));
         t.Set("locale", "en");
         t.Set("vendor_id", "v1");
         return t;
@@ -149,7 +152,7 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     EXPECT_EQ(player->record.Find("vendor_id")->AsString(), "v1");
 
     std::string path = "/users/" + id;
-    std::string data = RequestData(path, R"({"player_ids":[")" + id + R"("]})");
+    std::string data = RequestData(path, R"({"limit":1000, "player_ids":[")" + id + R"("]})");
     auto ok = SignedGet(path, id, data, LoopbackBackend::Sign(key, data));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200) << ok->body;
@@ -165,7 +168,7 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     };
     std::string otherPath = "/users/someone-else";
     std::vector<Case> refused = {
-        {"tampered request_data", path, id, RequestData(path, R"({"player_ids":["x"]})"), LoopbackBackend::Sign(key, data)},
+        {"tampered request_data", path, id, RequestData(path, R"({"limit":1000, "player_ids":["x"]})"), LoopbackBackend::Sign(key, data)},
         {"wrong key", path, id, data, LoopbackBackend::Sign("not-the-key", data)},
         {"no hash", path, id, data, ""},
         {"unknown player", path, "nobody", data, LoopbackBackend::Sign(key, data)},
@@ -181,7 +184,7 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     }
 
     // A signed PUT in a JSON body updates the record.
-    std::string putData = RequestData(path, R"({"country":"NZ"})");
+    std::string putData = RequestData(path, R"({"limit":1000, "country":"NZ"})");
     auto put = Body("PUT", path + "?auth_player_id=" + id, Payload(putData, id, key));
     ASSERT_TRUE(put) << httplib::to_string(put.error());
     EXPECT_EQ(CodeOf(Inner(put->body)), 203) << put->body;
@@ -219,6 +222,8 @@ TEST_F(LoopbackBackendTest, RefusesWhatARealBackEndRefusesWithAReadableReason) {
                             R"(, "uri":")" + m_backend.BaseUri() + "bank\"}";
     std::string otherHost = R"({"args":{}, "time":)" + std::to_string(Now()) + R"(, "uri":"http://elsewhere:743/bank"})";
     std::string noArgs = R"({"time":)" + std::to_string(Now()) + R"(, "uri":")" + m_backend.BaseUri() + "bank\"}";
+    std::string noLimit = RequestData("/bank", R"({"sort_by":"new"})");
+    std::string textLimit = RequestData("/bank", R"({"limit":"1000"})");
     std::string textTime = R"({"args":{}, "time":"now", "uri":")" + m_backend.BaseUri() + "bank\"}";
     JsonTable creationWithPlayer = CreationPayload();
     creationWithPlayer.Set("auth_player_id", id);
@@ -228,7 +233,7 @@ TEST_F(LoopbackBackendTest, RefusesWhatARealBackEndRefusesWithAReadableReason) {
     for (const auto& [k, v] : CreationPayload())
         if (k != "locale") creationNoLocale.Set(k, v);
     JsonTable creationWithArgs = CreationPayload();
-    creationWithArgs.Set("request_data", RequestData("/users", R"({"x":1})"));
+    creationWithArgs.Set("request_data", RequestData("/users"));
     JsonTable creationBadGroups = CreationPayload();
     creationBadGroups.Set("client_ab_groups", JsonList{JsonValue("A")});
 
@@ -247,6 +252,8 @@ TEST_F(LoopbackBackendTest, RefusesWhatARealBackEndRefusesWithAReadableReason) {
         {"time in the future", [&] { return Body("POST", bankAddress, signedData(farFuture)); }, "future"},
         {"time as text", [&] { return Body("POST", bankAddress, signedData(textTime)); }, "integer \"time\""},
         {"no args", [&] { return Body("POST", bankAddress, signedData(noArgs)); }, "\"args\""},
+        {"no common limit", [&] { return Body("POST", bankAddress, signedData(noLimit)); }, "\"limit\""},
+        {"limit as text", [&] { return Body("POST", bankAddress, signedData(textLimit)); }, "not an integer"},
         {"uri of another host", [&] { return Body("POST", bankAddress, signedData(otherHost)); }, "uri"},
         {"body as text/plain", [&] { return Body("POST", bankAddress, Payload(bankData, id, key), "text/plain"); },
          "content type"},

@@ -67,6 +67,23 @@ private:
     std::vector<std::string>& m_out;
 };
 
+// The arguments every request service writes first: "limit" always, the
+// others only when set, each with its own type.
+void CheckCommonArguments(const JsonTable& args, std::vector<std::string>& out) {
+    auto integer = [](const JsonValue* v) { return v->IsInt() || v->IsLong(); };
+    const JsonValue* limit = args.Find("limit");
+    if (!limit)
+        out.push_back("request_data args lack the common \"limit\"");
+    else if (!integer(limit))
+        out.push_back("request_data args \"limit\" is not an integer");
+    for (const char* name : {"hits_size", "order_size"})
+        if (const JsonValue* v = args.Find(name); v && !integer(v))
+            out.push_back(std::string("request_data args \"") + name + "\" is not an integer");
+    for (const char* name : {"sort_by", "query_text", "filter_by"})
+        if (const JsonValue* v = args.Find(name); v && !v->IsString())
+            out.push_back(std::string("request_data args \"") + name + "\" is not a text");
+}
+
 }  // namespace
 
 bool LoopbackRequestRules::IsPlayerCreation(const BackendRequest& r) {
@@ -136,6 +153,7 @@ std::vector<std::string> LoopbackRequestRules::Check(const BackendRequest& r, co
                 check.Fail("request_data uri is \"" + uri->AsString() + "\", expected \"" + expected + "\"");
             if (creation && args && args->IsTable() && args->AsTable().Size() != 0)
                 check.Fail("player creation carries no arguments");
+            if (!creation && args && args->IsTable()) CheckCommonArguments(args->AsTable(), out);
         }
     }
 

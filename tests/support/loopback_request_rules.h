@@ -2,7 +2,9 @@
 // What the loopback back end demands of every request, as a real back end
 // would: the identifying payload members with the right ids, the signed
 // "request_data" {"args", "time", "uri"} whose "uri" names this very address
-// in full, the JSON content type of a body, the player id in the address of
+// in full, whose "args" hold the common arguments of every request service
+// ("limit", and "sort_by" and the others with their types when present),
+// the JSON content type of a body, the player id in the address of
 // a body request, and for player creation the members it must carry
 // ("locale", "vendor_id") and those it must not ("auth_player_id",
 // "request_data_hash", arguments). Each broken rule is one plain sentence.

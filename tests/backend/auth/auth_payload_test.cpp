@@ -143,6 +143,7 @@ TEST_F(SignedRequestTest, CreatedPlayerSignsGetPostAndPutAndTamperingIsRefused) 
 
     // Signed GET: the payload travels as query text.
     Request get;
+    get.requestData.args.Set("limit", 1000);  // the common argument of every request service
     get.requestData.args.Set("player_ids", JsonList{JsonValue(id)});
     get.requestData.args.Set("note", "naïve & co");
     BackendRequest seenGet = Send(get, "users/" + id);
@@ -158,6 +159,7 @@ TEST_F(SignedRequestTest, CreatedPlayerSignsGetPostAndPutAndTamperingIsRefused) 
     // Signed POST: JSON body, player id also on the address.
     Request post;
     post.method = "POST";
+    post.requestData.args.Set("limit", 1000);  // the common argument of every request service
     post.requestData.args.Set("amount", 5);
     BackendRequest seenPost = Send(post, "bank");
     EXPECT_EQ(seenPost.signature, BackendRequest::Signature::Valid) << seenPost.signatureError;
@@ -169,6 +171,7 @@ TEST_F(SignedRequestTest, CreatedPlayerSignsGetPostAndPutAndTamperingIsRefused) 
     // Signed PUT changes the player.
     Request put;
     put.method = "PUT";
+    put.requestData.args.Set("limit", 1000);  // the common argument of every request service
     put.requestData.args.Set("country", "NZ");
     BackendRequest seenPut = Send(put, "users/" + id);
     EXPECT_EQ(seenPut.code, 203);

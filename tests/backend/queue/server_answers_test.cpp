@@ -247,7 +247,7 @@ TEST_F(ServerTest, FreezeHoldsBackRequestsUntilAnAnswerWithoutTheSwitch) {
         if (freeze) a.resources.Set("extra_data", JsonTable{{"freeze_requests", false}});
         return a;
     });
-    Request sw;
+    Request sw = GadgetRequest();
     sw.endpoint = "switch";
     sw.ignoreFrozenRequestsFlag = true;
     auto switched = [&](std::size_t times) {

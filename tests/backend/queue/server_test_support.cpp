@@ -58,7 +58,10 @@ Request ServerTest::GadgetRequest(const std::string& id, JsonTable args) {
     Request r;
     r.endpoint = "gadgets";
     if (!id.empty()) r.uriObject = id;
-    r.requestData.args = std::move(args);
+    // The common arguments every request service writes first.
+    r.requestData.args.Set("limit", int32_t{1000});
+    r.requestData.args.Set("sort_by", "new");
+    for (const auto& [k, v] : args) r.requestData.args.Set(k, v);
     return r;
 }
 
