@@ -77,10 +77,8 @@ void BucketBase::DeleteAll() {
 
 // ---- storage ----
 
-std::optional<JsonTable> BucketBase::BuildCompressedData() const {
-    auto text = SaveDataCodec::Encode(JsonValue(m_data));
-    if (!text) return std::nullopt;
-    auto compressed = SaveDataCodec::Compress(*text);
+std::optional<JsonTable> BucketBase::CompressedFormOf(std::string_view keyTableJson) {
+    auto compressed = SaveDataCodec::Compress(keyTableJson);
     if (!compressed) return std::nullopt;
     JsonTable table;
     table.Set(KEY_VERSION, JsonValue(SaveDataHooks::ApplicationVersion()));
@@ -89,16 +87,30 @@ std::optional<JsonTable> BucketBase::BuildCompressedData() const {
     return table;
 }
 
+std::optional<JsonTable> BucketBase::BuildCompressedData() const {
+    auto text = SaveDataCodec::Encode(JsonValue(m_data));
+    if (!text) return std::nullopt;
+    return CompressedFormOf(*text);
+}
+
 void BucketBase::SaveToDisk() {
     if (!m_needsSaveToDisk) return;
-    std::optional<std::string> output;
-    if (auto table = BuildCompressedData()) output = SaveDataCodec::Encode(JsonValue(std::move(*table)));
-    if (!output) output = SaveDataCodec::Encode(JsonValue(m_data));
-    if (!output) {
-        // Neither form can be written (a value of a kind JSON cannot hold): keep
-        // the stored entry as it is and the changes pending, rather than replace
-        // good data with nothing.
+    // In every refusal below the stored entry stays as it is and the changes
+    // pending, rather than good data being replaced by nothing or by an entry
+    // that can never be read back.
+    const auto keyTable = SaveDataCodec::Encode(JsonValue(m_data));
+    if (!keyTable) {
         SaveDataHooks::Warning("save bucket " + GetBucketKey() + " holds a value that cannot be written; not saved");
+        return;
+    }
+    std::optional<std::string> output;
+    if (keyTable->size() <= MAX_STORED_BYTES) {
+        if (auto table = CompressedFormOf(*keyTable)) output = SaveDataCodec::Encode(JsonValue(std::move(*table)));
+        if (!output) output = *keyTable;  // the plain form
+    }
+    if (!output || output->size() > MAX_STORED_BYTES) {
+        SaveDataHooks::Warning("save bucket " + GetBucketKey() + " is larger than " +
+                               std::to_string(MAX_STORED_BYTES) + " bytes of JSON and could not be read back; not saved");
         return;
     }
     Platform::KeyValueStore::Default().SetString(GetBucketKey(), *output);
@@ -131,8 +143,10 @@ void BucketBase::LoadFromDisk() {
     m_data.Clear();
     if (!stored.empty()) {
         std::string error;
-        auto decoded = SaveDataCodec::Decode(stored);
-        if (!decoded || !decoded->IsTable()) {
+        std::optional<JsonValue> decoded;
+        if (stored.size() > MAX_STORED_BYTES) {
+            error = "the stored entry is larger than " + std::to_string(MAX_STORED_BYTES) + " bytes";
+        } else if (decoded = SaveDataCodec::Decode(stored); !decoded || !decoded->IsTable()) {
             error = "the stored text is not a JSON object";
         } else if (auto table = BuildDecompressedData(decoded->AsTable(), &error)) {
             m_data = std::move(*table);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "core/json/json_value.h"
+#include "platform/gzip.h"
 
 namespace SVCore::SaveData {
 
@@ -40,6 +41,10 @@ public:
     static constexpr const char* KEY_VERSION = "version";
     static constexpr const char* KEY_DATA = "data";
     static constexpr const char* KEY_COMPRESSED = "compressed";
+    // The largest key-table JSON and the largest stored entry a bucket writes
+    // or loads: what the reader inflates at most, so that nothing is written
+    // that cannot be read back and a hostile entry cannot exhaust memory.
+    static constexpr std::size_t MAX_STORED_BYTES = Platform::Gzip::MAX_DECOMPRESSED_BYTES;
 
     BucketBase() = default;
     virtual ~BucketBase() = default;
@@ -75,9 +80,12 @@ public:
     void DeleteAll();
 
     // ---- storage ----
-    // Writes the bucket when it is dirty; a clean bucket is not written.
+    // Writes the bucket when it is dirty; a clean bucket is not written. A key
+    // table that cannot be written, or one past MAX_STORED_BYTES, keeps the
+    // stored entry and the changes pending, with a warning.
     void SaveToDisk();
-    // Replaces the key table with the stored one (empty when absent or damaged).
+    // Replaces the key table with the stored one (empty when absent, damaged
+    // or past MAX_STORED_BYTES).
     void LoadFromDisk();
 
     // The current stored form as a table; nullopt when the key table cannot be
@@ -99,6 +107,9 @@ public:
     bool GetRecievedServerDataFlag() const { return m_recievedRecentServerData; }
 
 protected:
+    // The stored form of the key table's JSON text; nullopt when compressing fails.
+    static std::optional<Utils::JsonTable> CompressedFormOf(std::string_view keyTableJson);
+
     Utils::JsonTable m_data;
     std::set<std::string, std::less<>> m_keysToIgnoreOnServerLoad;
     bool m_needsSaveToDisk = false;

@@ -398,6 +398,43 @@ TEST_F(SaveDataWritesTest, AValueJsonCannotHoldKeepsTheStoredBucketAndStaysPendi
     EXPECT_EQ(KeyTableOf(Store().GetString("BUCKET_USE_STATS")), R"({"stats_boot_count":4, "stats_session_count":1})");
 }
 
+TEST_F(SaveDataWritesTest, AKeyTablePastWhatTheLoaderReadsIsNotSavedAndTheStoredEntryKept) {
+    constexpr std::size_t MAX = SVCore::SaveData::BucketBase::MAX_STORED_BYTES;
+    auto& m = Start();
+    m.SetIntInternal("stats_boot_count", "", 3);
+    ASSERT_TRUE(m.Save());
+    const std::string before = Store().GetString("BUCKET_USE_STATS");
+
+    // {"stats_boot_count":3, "current_install_version":"aaa..."} of MAX + 1 bytes.
+    const std::string frame = R"({"stats_boot_count":3, "current_install_version":""})";
+    m.SetStringInternal("current_install_version", "", std::string(MAX + 1 - frame.size(), 'a'));
+    ASSERT_TRUE(m.Save());
+    EXPECT_EQ(Store().GetString("BUCKET_USE_STATS"), before);
+    EXPECT_EQ(Warnings(), 1u);
+    EXPECT_TRUE(m.GetBucketForKey("stats_boot_count")->NeedsSaveToDisk());
+
+    // One byte less is the largest bucket that is written, and it reads back.
+    m.SetStringInternal("current_install_version", "", std::string(MAX - frame.size(), 'a'));
+    ASSERT_TRUE(m.Save());
+    EXPECT_FALSE(m.GetBucketForKey("stats_boot_count")->NeedsSaveToDisk());
+    auto& again = Restart();
+    EXPECT_EQ(again.GetStringInternal("current_install_version", "", std::nullopt)->size(), MAX - frame.size());
+    EXPECT_EQ(again.GetIntInternal("stats_boot_count", "", 0), 3);
+}
+
+TEST_F(SaveDataWritesTest, AStoredEntryPastTheBoundIsNotDecoded) {
+    constexpr std::size_t MAX = SVCore::SaveData::BucketBase::MAX_STORED_BYTES;
+    // A plain-form entry that would read well but for its size.
+    const std::string frame = R"({"MUSIC_ENABLED":0, "pad":""})";
+    std::string stored = frame;
+    stored.insert(frame.size() - 2, std::string(MAX + 1 - frame.size(), ' '));
+    PutStored("Audio", stored);
+    auto& m = Restart();
+    EXPECT_TRUE(m.GetBucketForStorageKey("Audio")->GetData().Empty());
+    EXPECT_EQ(m.GetIntInternal("MUSIC_ENABLED", "", 1), 1);
+    EXPECT_TRUE(m_log->Contains(Engine::LogLevel::Warning, "larger than"));
+}
+
 // ---- lists and dictionaries ----
 
 struct Cosmetic {
