@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <stdexcept>
 
 namespace Platform::Gzip {
@@ -16,14 +17,48 @@ constexpr std::size_t CHUNK = 64 * 1024;
 // zlib counts in 32-bit units; feed large inputs in slices.
 constexpr std::size_t MAX_SLICE = UINT_MAX / 2;
 
-}  // namespace
-
-std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2 failed");
+// One deflate state per thread, reset for each stream instead of built anew
+// (a fresh state allocates and clears about 256 KB), and an output buffer
+// that is reused and never zero-filled.
+class ReusedDeflate {
+public:
+    ReusedDeflate() {
+        if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8, Z_DEFAULT_STRATEGY) !=
+            Z_OK) {
+            throw std::runtime_error("deflateInit2 failed");
+        }
     }
+    ~ReusedDeflate() { deflateEnd(&m_stream); }
+    ReusedDeflate(const ReusedDeflate&) = delete;
+    ReusedDeflate& operator=(const ReusedDeflate&) = delete;
+
+    z_stream& Reset() {
+        if (deflateReset(&m_stream) != Z_OK) throw std::runtime_error("deflateReset failed");
+        return m_stream;
+    }
+    // Room for at least `size` bytes; kept for the next stream up to KEPT_BYTES.
+    uint8_t* Buffer(std::size_t size) {
+        if (size > m_capacity) {
+            m_buffer.reset(new uint8_t[size]);
+            m_capacity = size;
+        }
+        return m_buffer.get();
+    }
+    void Trim() {
+        if (m_capacity > KEPT_BYTES) {
+            m_buffer.reset();
+            m_capacity = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t KEPT_BYTES = 1024 * 1024;
+    z_stream m_stream{};
+    std::unique_ptr<uint8_t[]> m_buffer;
+    std::size_t m_capacity = 0;
+};
+
+std::vector<uint8_t> CompressInSlices(z_stream& stream, const uint8_t* data, std::size_t size) {
     std::vector<uint8_t> out;
     out.reserve(size / 2 + 64);
     std::size_t consumed = 0;
@@ -42,12 +77,27 @@ std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size) {
         stream.avail_out = static_cast<uInt>(CHUNK);
         result = deflate(&stream, flush);
         out.resize(before + (CHUNK - stream.avail_out));
-        if (result == Z_STREAM_ERROR) {
-            deflateEnd(&stream);
-            throw std::runtime_error("deflate failed");
-        }
+        if (result == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
     } while (result != Z_STREAM_END);
-    deflateEnd(&stream);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size) {
+    thread_local ReusedDeflate t_deflate;
+    z_stream& stream = t_deflate.Reset();
+    if (size > MAX_SLICE) return CompressInSlices(stream, data, size);
+    // The bound holds the whole stream, so one call finishes it.
+    const std::size_t bound = deflateBound(&stream, static_cast<uLong>(size));
+    uint8_t* buffer = t_deflate.Buffer(bound);
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = buffer;
+    stream.avail_out = static_cast<uInt>(bound);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    std::vector<uint8_t> out(buffer, buffer + stream.total_out);
+    t_deflate.Trim();
     return out;
 }
 

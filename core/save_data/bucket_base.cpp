@@ -87,6 +87,29 @@ std::optional<JsonTable> BucketBase::CompressedFormOf(std::string_view keyTableJ
     return table;
 }
 
+std::optional<std::string> BucketBase::StoredFormOf(std::string_view keyTableJson) {
+    // The JSON of CompressedFormOf's table, written directly: the Base64 text
+    // needs no escapes, so it is appended once rather than copied into a
+    // table and scanned again by the writer.
+    auto compressed = SaveDataCodec::Compress(keyTableJson);
+    auto version = SaveDataCodec::Encode(JsonValue(SaveDataHooks::ApplicationVersion()));
+    if (!compressed || !version) return std::nullopt;
+    std::string out;
+    out.reserve(compressed->size() + version->size() + 48);
+    out += "{\"";
+    out += KEY_VERSION;
+    out += "\":";
+    out += *version;
+    out += ", \"";
+    out += KEY_COMPRESSED;
+    out += "\":true, \"";
+    out += KEY_DATA;
+    out += "\":\"";
+    out += *compressed;
+    out += "\"}";
+    return out;
+}
+
 std::optional<JsonTable> BucketBase::BuildCompressedData() const {
     auto text = SaveDataCodec::Encode(JsonValue(m_data));
     if (!text) return std::nullopt;
@@ -105,7 +128,7 @@ void BucketBase::SaveToDisk() {
     }
     std::optional<std::string> output;
     if (keyTable->size() <= MAX_STORED_BYTES) {
-        if (auto table = CompressedFormOf(*keyTable)) output = SaveDataCodec::Encode(JsonValue(std::move(*table)));
+        output = StoredFormOf(*keyTable);
         if (!output) output = *keyTable;  // the plain form
     }
     if (!output || output->size() > MAX_STORED_BYTES) {

@@ -109,6 +109,8 @@ public:
 protected:
     // The stored form of the key table's JSON text; nullopt when compressing fails.
     static std::optional<Utils::JsonTable> CompressedFormOf(std::string_view keyTableJson);
+    // The same form as its compact JSON text, the text that SaveToDisk stores.
+    static std::optional<std::string> StoredFormOf(std::string_view keyTableJson);
 
     Utils::JsonTable m_data;
     std::set<std::string, std::less<>> m_keysToIgnoreOnServerLoad;

@@ -1,5 +1,8 @@
 #include "core/text/text_encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace SVCore::Utils {
 
 namespace {
@@ -75,6 +78,14 @@ char32_t TextEncoding::DecodeNext(const unsigned char*& p, const unsigned char* 
 bool TextEncoding::IsValidUtf8(std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     auto end = p + text.size();
+    // ASCII runs (all of the JSON writer's output) eight bytes at a time.
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & HIGH_BITS) != 0) break;
+        p += 8;
+    }
     while (p < end) {
         if (*p < 0x80) {
             ++p;
