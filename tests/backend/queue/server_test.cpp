@@ -292,3 +292,41 @@ TEST_F(ServerTest, FirstStartIsANewInstallationThatRecordsItsVersion) {
 
 }  // namespace
 }  // namespace QueueTest
+
+namespace QueueTest {
+namespace {
+
+TEST_F(ServerTest, RequestsKeptForTheDiskAreHandedToTheCacheUntilAnswered) {
+    StartServer();
+    CreatePlayer();
+    Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+    Request kept = GadgetRequest("kept");
+    kept.retryRequestFromDisk = true;
+    Queue(kept, "a");
+    Queue(GadgetRequest("plain"), "b");
+    std::vector<Request> saved = m_server->GetRequestsToSave();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].uriObject, "kept");
+
+    Platform::Reachability::Set(Platform::NetworkReachability::ReachableViaWifi);
+    ASSERT_TRUE(RunUntilCalls(2));
+    EXPECT_TRUE(m_server->GetRequestsToSave().empty()) << "answered requests are not kept";
+
+    // A request read back from the cache file goes out with callbacks that do nothing.
+    Request back = GadgetRequest("back");
+    back.retryRequestFromDisk = true;
+    EXPECT_TRUE(m_server->QueueSavedRequest(back));
+    ASSERT_TRUE(RunUntil([&] { return Seen("/gadgets/back") == 1; }));
+    EXPECT_EQ(m_calls.size(), 2u);
+}
+
+TEST_F(ServerTest, SavedRequestsAreNotTakenBeforeAPlayerExists) {
+    StartServer();
+    Request back = GadgetRequest("back");
+    back.retryRequestFromDisk = true;
+    EXPECT_FALSE(m_server->QueueSavedRequest(back));
+    EXPECT_TRUE(m_server->GetRequestsToSave().empty());
+}
+
+}  // namespace
+}  // namespace QueueTest
