@@ -1,23 +1,18 @@
 #pragma once
 // Analytics state.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketAnalytics : public BucketBase {
+class BucketAnalytics : public SaveBucket<BucketAnalytics> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_ANALYTICS";
 
     static constexpr const char* SENT_PLAYER_INSTALL_EVENT = "sent_player_install_event";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(SENT_PLAYER_INSTALL_EVENT, *this);
-    }
+    static constexpr std::array KEYS{SENT_PLAYER_INSTALL_EVENT};
 };
 
 }  // namespace SVCore::SaveData

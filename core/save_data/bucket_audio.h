@@ -1,25 +1,19 @@
 #pragma once
 // Music and sound switches.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketAudio : public BucketBase {
+class BucketAudio : public SaveBucket<BucketAudio> {
 public:
     static constexpr const char* BUCKET_KEY = "Audio";
 
     static constexpr const char* MUSIC_ENABLED = "MUSIC_ENABLED";
     static constexpr const char* SFX_ENABLED = "SFX_ENABLED";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(MUSIC_ENABLED, *this);
-        keyBucketDict.Add(SFX_ENABLED, *this);
-    }
+    static constexpr std::array KEYS{MUSIC_ENABLED, SFX_ENABLED};
 };
 
 }  // namespace SVCore::SaveData

@@ -18,12 +18,16 @@ using Utils::JsonValue;
 void KeyBucketDictionary::Add(std::string key, BucketBase& bucket) {
     if (m_map.find(key) != m_map.end())
         throw std::logic_error("save key registered twice: " + key);
-    m_map.emplace(std::move(key), bucket.shared_from_this());
+    m_map.emplace(std::move(key), &bucket);
 }
 
 BucketBase* KeyBucketDictionary::Find(std::string_view key) const {
     auto it = m_map.find(key);
-    return it == m_map.end() ? nullptr : it->second.get();
+    return it == m_map.end() ? nullptr : it->second;
+}
+
+void KeyBucketDictionary::Remove(const BucketBase& bucket) {
+    std::erase_if(m_map, [&bucket](const auto& entry) { return entry.second == &bucket; });
 }
 
 // ---- overridable steps ----

@@ -4,7 +4,6 @@
 // where "data" is the Base64 of the gzip of the JSON of the bucket's key table.
 // A stored entry that is itself the key table (the plain form) is still read.
 
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +19,9 @@ class BucketBase;
 
 // Save key -> the bucket that registered it. Registering a key twice is a
 // programming error and throws std::logic_error.
+// Lifetime: the dictionary does not own the buckets; its owner (the save-data
+// manager, which owns the buckets too) removes a bucket's keys before the
+// bucket goes away.
 class KeyBucketDictionary {
 public:
     void Add(std::string key, BucketBase& bucket);
@@ -27,16 +29,18 @@ public:
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
     std::size_t Size() const { return m_map.size(); }
     void Clear() { m_map.clear(); }
+    // Forgets every key of `bucket`.
+    void Remove(const BucketBase& bucket);
 
 private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::shared_ptr<BucketBase>, Hash, std::equal_to<>> m_map;
+    std::unordered_map<std::string, BucketBase*, Hash, std::equal_to<>> m_map;
 };
 
-class BucketBase : public std::enable_shared_from_this<BucketBase> {
+class BucketBase {
 public:
     static constexpr const char* KEY_VERSION = "version";
     static constexpr const char* KEY_DATA = "data";

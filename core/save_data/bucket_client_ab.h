@@ -1,23 +1,18 @@
 #pragma once
 // Client A/B groups, per test id (sub-key).
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketClientAB : public BucketBase {
+class BucketClientAB : public SaveBucket<BucketClientAB> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_CLIENT_AB";
 
     static constexpr const char* AB_TEST_GROUP = "AB_TEST_GROUP";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(AB_TEST_GROUP, *this);
-    }
+    static constexpr std::array KEYS{AB_TEST_GROUP};
 };
 
 }  // namespace SVCore::SaveData

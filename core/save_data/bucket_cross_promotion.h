@@ -1,13 +1,13 @@
 #pragma once
 // Cross-promotion counters, mostly per location (sub-key).
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketCrossPromotion : public BucketBase {
+class BucketCrossPromotion : public SaveBucket<BucketCrossPromotion> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_CROSS_PROMOTION";
 
@@ -20,20 +20,17 @@ public:
     static constexpr const char* PROMOTION_HASH = "CrossPromotionLocHash";
     static constexpr const char* PROMOTION_INDEX = "CrossPromotionLocIndex";
     static constexpr const char* PROMOTION_DAY = "CrossPromotionLocDay";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(CROSSPROMO_BOOT_COUNTER, *this);
-        keyBucketDict.Add(CROSSPROMO_BOOT_FIRST, *this);
-        keyBucketDict.Add(INTERSTITITAL_SHOWN_TIMESTAMP, *this);
-        keyBucketDict.Add(INTERSTITITAL_SHOWN_THIS_SESSION, *this);
-        keyBucketDict.Add(CROSSPROMO_ADD_FIRST, *this);
-        keyBucketDict.Add(CROSSPROMO_ADD_COUNTER, *this);
-        keyBucketDict.Add(PROMOTION_HASH, *this);
-        keyBucketDict.Add(PROMOTION_INDEX, *this);
-        keyBucketDict.Add(PROMOTION_DAY, *this);
-    }
+    static constexpr std::array KEYS{
+        CROSSPROMO_BOOT_COUNTER,
+        CROSSPROMO_BOOT_FIRST,
+        INTERSTITITAL_SHOWN_TIMESTAMP,
+        INTERSTITITAL_SHOWN_THIS_SESSION,
+        CROSSPROMO_ADD_FIRST,
+        CROSSPROMO_ADD_COUNTER,
+        PROMOTION_HASH,
+        PROMOTION_INDEX,
+        PROMOTION_DAY,
+    };
 };
 
 }  // namespace SVCore::SaveData

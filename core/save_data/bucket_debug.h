@@ -1,23 +1,18 @@
 #pragma once
 // Debug tool settings.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketDebug : public BucketBase {
+class BucketDebug : public SaveBucket<BucketDebug> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_DEBUG";
 
     static constexpr const char* DEBUGGER_SETTINGS = "debugger_settings";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(DEBUGGER_SETTINGS, *this);
-    }
+    static constexpr std::array KEYS{DEBUGGER_SETTINGS};
 };
 
 }  // namespace SVCore::SaveData

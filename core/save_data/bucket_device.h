@@ -1,23 +1,18 @@
 #pragma once
 // The device's persistent identity.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketDevice : public BucketBase {
+class BucketDevice : public SaveBucket<BucketDevice> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_DEVICE";
 
     static constexpr const char* VENDOR_ID = "vendor_id";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(VENDOR_ID, *this);
-    }
+    static constexpr std::array KEYS{VENDOR_ID};
 
     void ProcessDataFromDisk() override {}
 };

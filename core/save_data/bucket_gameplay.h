@@ -1,11 +1,11 @@
 #pragma once
 // Saved values of the heist game.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
-class BucketGameplay : public SVCore::SaveData::BucketBase {
+class BucketGameplay : public SVCore::SaveData::SaveBucket<BucketGameplay> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_GAMEPLAY";
 
@@ -19,19 +19,16 @@ public:
     static constexpr const char* STAGE_USED_TASER_ON = "stage_used_taser_on";
     static constexpr const char* HAS_USED_TASER = "has_used_taser";
     static constexpr const char* EXTRACTION_ANIM_INDEX = "extraction_anim_index";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(SVCore::SaveData::KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(STAGE_LOSE_COUNT, *this);
-        keyBucketDict.Add(DECLINED_TASER_THIS_STAGE, *this);
-        keyBucketDict.Add(DECLINED_TASER_REPEAT_COUNT, *this);
-        keyBucketDict.Add(DYNAMIC_DIFF_LEVEL, *this);
-        keyBucketDict.Add(COMPLETED_STAGE_COUNT, *this);
-        keyBucketDict.Add(COMPLETED_STAGE_COUNT_POST_SPEED_UPGRADE, *this);
-        keyBucketDict.Add(PLAYER_SPEED, *this);
-        keyBucketDict.Add(STAGE_USED_TASER_ON, *this);
-        keyBucketDict.Add(HAS_USED_TASER, *this);
-        keyBucketDict.Add(EXTRACTION_ANIM_INDEX, *this);
-    }
+    static constexpr std::array KEYS{
+        STAGE_LOSE_COUNT,
+        DECLINED_TASER_THIS_STAGE,
+        DECLINED_TASER_REPEAT_COUNT,
+        DYNAMIC_DIFF_LEVEL,
+        COMPLETED_STAGE_COUNT,
+        COMPLETED_STAGE_COUNT_POST_SPEED_UPGRADE,
+        PLAYER_SPEED,
+        STAGE_USED_TASER_ON,
+        HAS_USED_TASER,
+        EXTRACTION_ANIM_INDEX,
+    };
 };

@@ -1,11 +1,11 @@
 #pragma once
 // Saved values of the game template's modules.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
-class BucketGameplaySubmodule : public SVCore::SaveData::BucketBase {
+class BucketGameplaySubmodule : public SVCore::SaveData::SaveBucket<BucketGameplaySubmodule> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_GAMEPLAYSUBMODULE";
 
@@ -28,28 +28,25 @@ public:
     static constexpr const char* COSMETIC_UNLOCK_INDEX = "cosmetic_unlock_index";
     static constexpr const char* VISITS_TO_PRIZE_BOX_SCREEN_NO_COSMETIC = "visits_to_prize_box_screen_no_cosmetic";
     static constexpr const char* UPGRADE_AFFORD_COUNT = "upgrade_afford_cost";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(SVCore::SaveData::KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(SIMPLE_BANK_MONEY, *this);
-        keyBucketDict.Add(PROGRESS_MANAGER_LEVEL, *this);
-        keyBucketDict.Add(PROGRESS_MANAGER_STAGE, *this);
-        keyBucketDict.Add(UPGRADE_MANAGER_UPGRADE, *this);
-        keyBucketDict.Add(WHILE_AWAY_TIME_STAMP, *this);
-        keyBucketDict.Add(UPGRADE_PURCHASED, *this);
-        keyBucketDict.Add(UPGRADE_UNAFFORD_COUNT, *this);
-        keyBucketDict.Add(UNLOCKED_ITEMS, *this);
-        keyBucketDict.Add(SKIPPED_ITEMS, *this);
-        keyBucketDict.Add(CURRENT_COSMETIC_ITEM, *this);
-        keyBucketDict.Add(PRIZE_BOX_KEYS, *this);
-        keyBucketDict.Add(PRIZE_BOX_CURRENT_INDEX, *this);
-        keyBucketDict.Add(PROGRESS_REWARD_CURRENT_PERCENT, *this);
-        keyBucketDict.Add(SEEN_COSMETICS, *this);
-        keyBucketDict.Add(DOUBLE_BUTTON_IGNORE_COUNT, *this);
-        keyBucketDict.Add(VISITS_TO_PRIZE_BOX_SCREEN, *this);
-        keyBucketDict.Add(COSMETIC_UNLOCK_INDEX, *this);
-        keyBucketDict.Add(VISITS_TO_PRIZE_BOX_SCREEN_NO_COSMETIC, *this);
-        keyBucketDict.Add(UPGRADE_AFFORD_COUNT, *this);
-    }
+    static constexpr std::array KEYS{
+        SIMPLE_BANK_MONEY,
+        PROGRESS_MANAGER_LEVEL,
+        PROGRESS_MANAGER_STAGE,
+        UPGRADE_MANAGER_UPGRADE,
+        WHILE_AWAY_TIME_STAMP,
+        UPGRADE_PURCHASED,
+        UPGRADE_UNAFFORD_COUNT,
+        UNLOCKED_ITEMS,
+        SKIPPED_ITEMS,
+        CURRENT_COSMETIC_ITEM,
+        PRIZE_BOX_KEYS,
+        PRIZE_BOX_CURRENT_INDEX,
+        PROGRESS_REWARD_CURRENT_PERCENT,
+        SEEN_COSMETICS,
+        DOUBLE_BUTTON_IGNORE_COUNT,
+        VISITS_TO_PRIZE_BOX_SCREEN,
+        COSMETIC_UNLOCK_INDEX,
+        VISITS_TO_PRIZE_BOX_SCREEN_NO_COSMETIC,
+        UPGRADE_AFFORD_COUNT,
+    };
 };

@@ -1,23 +1,18 @@
 #pragma once
 // Haptics switch.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketHaptic : public BucketBase {
+class BucketHaptic : public SaveBucket<BucketHaptic> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_HAPTIC_MANAGER";
 
     static constexpr const char* HAPTIC_ENABLED = "haptic_enabled";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(HAPTIC_ENABLED, *this);
-    }
+    static constexpr std::array KEYS{HAPTIC_ENABLED};
 };
 
 }  // namespace SVCore::SaveData

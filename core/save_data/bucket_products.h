@@ -1,23 +1,18 @@
 #pragma once
 // Product rewards.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketProducts : public BucketBase {
+class BucketProducts : public SaveBucket<BucketProducts> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_PRODUCTS";
 
     static constexpr const char* VIDEO_REWARD_KEY = "VIDEO_REWARD_KEY_";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(VIDEO_REWARD_KEY, *this);
-    }
+    static constexpr std::array KEYS{VIDEO_REWARD_KEY};
 };
 
 }  // namespace SVCore::SaveData

@@ -1,23 +1,18 @@
 #pragma once
 // Rating prompt state.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketRating : public BucketBase {
+class BucketRating : public SaveBucket<BucketRating> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_RATING";
 
     static constexpr const char* RATING_SHOWN = "RATING_SHOWN";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(RATING_SHOWN, *this);
-    }
+    static constexpr std::array KEYS{RATING_SHOWN};
 };
 
 }  // namespace SVCore::SaveData

@@ -1,27 +1,20 @@
 #pragma once
 // Subscription pop-up counters.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketSubscription : public BucketBase {
+class BucketSubscription : public SaveBucket<BucketSubscription> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_SUBSCRIPTIONS";
 
     static constexpr const char* BOOT_POPUP_TIMES_SHOWN = "BOOT_POPUP_TIMES_SHOWN";
     static constexpr const char* BOOT_POPUP_BOOT_COUNT_LAST_SHOWN = "BOOT_POPUP_BOOT_COUNT_LAST_SHOWN";
     static constexpr const char* GAME_POPUP_TIMES_SHOWN = "GAME_POPUP_TIMES_SHOWN";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(BOOT_POPUP_TIMES_SHOWN, *this);
-        keyBucketDict.Add(BOOT_POPUP_BOOT_COUNT_LAST_SHOWN, *this);
-        keyBucketDict.Add(GAME_POPUP_TIMES_SHOWN, *this);
-    }
+    static constexpr std::array KEYS{BOOT_POPUP_TIMES_SHOWN, BOOT_POPUP_BOOT_COUNT_LAST_SHOWN, GAME_POPUP_TIMES_SHOWN};
 };
 
 }  // namespace SVCore::SaveData

@@ -1,13 +1,13 @@
 #pragma once
 // Boot, session and play counters and times.
 
-#include <string>
+#include <array>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
 
-class BucketUseStats : public BucketBase {
+class BucketUseStats : public SaveBucket<BucketUseStats> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_USE_STATS";
 
@@ -22,22 +22,19 @@ public:
     static constexpr const char* INTERSTITIALS_WATCHED = "interstitials_watched";
     static constexpr const char* CURRENT_INSTALL_VERSION = "current_install_version";
     static constexpr const char* ORIGINAL_INSTALL_VERSION = "original_install_version";
-
-    std::string GetBucketKey() const override { return BUCKET_KEY; }
-
-    void AddKeys(KeyBucketDictionary& keyBucketDict) override {
-        keyBucketDict.Add(SESSION_COUNT, *this);
-        keyBucketDict.Add(BOOT_COUNT, *this);
-        keyBucketDict.Add(INSTALL_TIME, *this);
-        keyBucketDict.Add(SESSION_COUNT_THIS_VERSION, *this);
-        keyBucketDict.Add(BOOT_COUNT_THIS_VERSION, *this);
-        keyBucketDict.Add(SESSION_FINISHED_TIME_STAMP, *this);
-        keyBucketDict.Add(ACCUMULATIVE_SESSION_TIME, *this);
-        keyBucketDict.Add(TOTAL_NUMBER_OF_PLAYS, *this);
-        keyBucketDict.Add(INTERSTITIALS_WATCHED, *this);
-        keyBucketDict.Add(CURRENT_INSTALL_VERSION, *this);
-        keyBucketDict.Add(ORIGINAL_INSTALL_VERSION, *this);
-    }
+    static constexpr std::array KEYS{
+        SESSION_COUNT,
+        BOOT_COUNT,
+        INSTALL_TIME,
+        SESSION_COUNT_THIS_VERSION,
+        BOOT_COUNT_THIS_VERSION,
+        SESSION_FINISHED_TIME_STAMP,
+        ACCUMULATIVE_SESSION_TIME,
+        TOTAL_NUMBER_OF_PLAYS,
+        INTERSTITIALS_WATCHED,
+        CURRENT_INSTALL_VERSION,
+        ORIGINAL_INSTALL_VERSION,
+    };
 };
 
 }  // namespace SVCore::SaveData

@@ -11,7 +11,7 @@
 class ProjectSaveDataInterface : public SVCore::Interface::SaveDataInterface {
 public:
     void CreateProjectBuckets(std::vector<SVCore::SaveData::BucketPtr>& bucketsToAdd) override {
-        bucketsToAdd.push_back(std::make_shared<BucketGameplaySubmodule>());
-        bucketsToAdd.push_back(std::make_shared<BucketGameplay>());
+        bucketsToAdd.push_back(std::make_unique<BucketGameplaySubmodule>());
+        bucketsToAdd.push_back(std::make_unique<BucketGameplay>());
     }
 };

@@ -73,21 +73,21 @@ void SaveDataManager::Initialise(IDelegate* del) {
 }
 
 void SaveDataManager::CreateBuckets() {
-    AddBucket(std::make_shared<BucketDevice>());
-    AddBucket(std::make_shared<BucketUseStats>());
-    AddBucket(std::make_shared<BucketDebug>());
-    AddBucket(std::make_shared<BucketAds>());
-    AddBucket(std::make_shared<BucketGDPR>());
-    AddBucket(std::make_shared<BucketProducts>());
-    AddBucket(std::make_shared<BucketSpecialOffer>());
-    AddBucket(std::make_shared<BucketSubscription>());
-    AddBucket(std::make_shared<BucketCrossPromotion>());
-    AddBucket(std::make_shared<BucketAudio>());
-    AddBucket(std::make_shared<BucketRating>());
-    AddBucket(std::make_shared<BucketHaptic>());
-    AddBucket(std::make_shared<BucketClientAB>());
-    AddBucket(std::make_shared<BucketAnalyticsProviderLocalStorage>());
-    AddBucket(std::make_shared<BucketAnalytics>());
+    AddBucket(std::make_unique<BucketDevice>());
+    AddBucket(std::make_unique<BucketUseStats>());
+    AddBucket(std::make_unique<BucketDebug>());
+    AddBucket(std::make_unique<BucketAds>());
+    AddBucket(std::make_unique<BucketGDPR>());
+    AddBucket(std::make_unique<BucketProducts>());
+    AddBucket(std::make_unique<BucketSpecialOffer>());
+    AddBucket(std::make_unique<BucketSubscription>());
+    AddBucket(std::make_unique<BucketCrossPromotion>());
+    AddBucket(std::make_unique<BucketAudio>());
+    AddBucket(std::make_unique<BucketRating>());
+    AddBucket(std::make_unique<BucketHaptic>());
+    AddBucket(std::make_unique<BucketClientAB>());
+    AddBucket(std::make_unique<BucketAnalyticsProviderLocalStorage>());
+    AddBucket(std::make_unique<BucketAnalytics>());
     if (m_delegate != nullptr) {
         std::vector<BucketPtr> project;
         m_delegate->CreateProjectBuckets(project);
@@ -101,13 +101,15 @@ void SaveDataManager::AddBucket(BucketPtr bucket, bool allowReplaceBucket) {
     auto it = m_storageKeyBucketDict.find(key);
     if (it != m_storageKeyBucketDict.end()) {
         if (!allowReplaceBucket) return;
-        m_buckets.erase(std::remove(m_buckets.begin(), m_buckets.end(), it->second), m_buckets.end());
-        m_buckets.push_back(bucket);
-        it->second = std::move(bucket);
+        BucketBase* old = it->second;
+        m_keyBucketDict.Remove(*old);
+        it->second = bucket.get();
+        std::erase_if(m_buckets, [old](const BucketPtr& b) { return b.get() == old; });
+        m_buckets.push_back(std::move(bucket));
         return;
     }
-    m_buckets.push_back(bucket);
-    m_storageKeyBucketDict.emplace(std::move(key), std::move(bucket));
+    m_storageKeyBucketDict.emplace(std::move(key), bucket.get());
+    m_buckets.push_back(std::move(bucket));
 }
 
 void SaveDataManager::CreateBucketDictionary() {
@@ -132,7 +134,7 @@ BucketBase* SaveDataManager::GetBucketForKey(std::string_view paramKey) const { 
 
 BucketBase* SaveDataManager::GetBucketForStorageKey(std::string_view storageKey) const {
     auto it = m_storageKeyBucketDict.find(storageKey);
-    return it == m_storageKeyBucketDict.end() ? nullptr : it->second.get();
+    return it == m_storageKeyBucketDict.end() ? nullptr : it->second;
 }
 
 std::string SaveDataManager::FullKey(std::string_view key, std::string_view subKey) {

@@ -22,7 +22,10 @@
 
 namespace SVCore::SaveData {
 
-using BucketPtr = std::shared_ptr<BucketBase>;
+// The manager is the one owner of its buckets; everything else holds a
+// BucketBase* that stays valid while the manager lives and the bucket is not
+// replaced (AddBucket with allowReplaceBucket).
+using BucketPtr = std::unique_ptr<BucketBase>;
 
 // Reached by others through handles (HandleTarget), which read as none once it is deleted.
 class SaveDataManager : public HandleTarget {
@@ -60,7 +63,8 @@ public:
     virtual void TransferAnyDataBetweenBuckets();
 
     // Adds a bucket under its storage key; a second bucket with the same storage
-    // key replaces the first only when `allowReplaceBucket`, else is ignored.
+    // key replaces the first only when `allowReplaceBucket` (the first is then
+    // destroyed and its keys no longer resolve), else is ignored.
     void AddBucket(BucketPtr bucket, bool allowReplaceBucket = false);
     // Every bucket registers its keys; a key registered twice throws std::logic_error.
     void CreateBucketDictionary();
@@ -169,7 +173,8 @@ private:
 
     IDelegate* m_delegate = nullptr;
     KeyBucketDictionary m_keyBucketDict;
-    std::unordered_map<std::string, BucketPtr, Hash, std::equal_to<>> m_storageKeyBucketDict;
+    // Storage key -> bucket, both owned by m_buckets.
+    std::unordered_map<std::string, BucketBase*, Hash, std::equal_to<>> m_storageKeyBucketDict;
     std::vector<BucketPtr> m_buckets;
 };
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/save_data/bucket_audio.h"
 #include "tests/core/save_data/save_data_fixture.h"
 
 namespace {
@@ -148,7 +150,7 @@ public:
 class ClashingInterface : public SVCore::Interface::SaveDataInterface {
 public:
     void CreateProjectBuckets(std::vector<SVCore::SaveData::BucketPtr>& buckets) override {
-        buckets.push_back(std::make_shared<ClashingBucket>());
+        buckets.push_back(std::make_unique<ClashingBucket>());
     }
 };
 
@@ -171,23 +173,51 @@ private:
 
 TEST_F(SaveDataRegistryTest, ABucketWithATakenStorageKeyIsIgnoredUnlessReplacing) {
     SVCore::SaveData::SaveDataManager m;
-    auto first = std::make_shared<NamedBucket>("B1", "k1");
-    auto other = std::make_shared<NamedBucket>("B2", "k2");
-    auto second = std::make_shared<NamedBucket>("B1", "k3");
-    m.AddBucket(first);
-    m.AddBucket(other);
-    m.AddBucket(second);
+    auto owned = [](const char* storageKey, const char* key) { return std::make_unique<NamedBucket>(storageKey, key); };
+    auto firstOwned = owned("B1", "k1");
+    auto otherOwned = owned("B2", "k2");
+    NamedBucket* first = firstOwned.get();
+    NamedBucket* other = otherOwned.get();
+    m.AddBucket(std::move(firstOwned));
+    m.AddBucket(std::move(otherOwned));
+    m.AddBucket(owned("B1", "k3"));
     ASSERT_EQ(m.GetBuckets().size(), 2u);
-    EXPECT_EQ(m.GetBucketForStorageKey("B1"), first.get());
+    EXPECT_EQ(m.GetBucketForStorageKey("B1"), first);
 
-    m.AddBucket(second, true);
+    auto secondOwned = owned("B1", "k3");
+    NamedBucket* second = secondOwned.get();
+    m.AddBucket(std::move(secondOwned), true);
     ASSERT_EQ(m.GetBuckets().size(), 2u);
-    EXPECT_EQ(m.GetBuckets()[0].get(), other.get());
-    EXPECT_EQ(m.GetBuckets()[1].get(), second.get());
-    EXPECT_EQ(m.GetBucketForStorageKey("B1"), second.get());
+    EXPECT_EQ(m.GetBuckets()[0].get(), other);
+    EXPECT_EQ(m.GetBuckets()[1].get(), second);
+    EXPECT_EQ(m.GetBucketForStorageKey("B1"), second);
     m.CreateBucketDictionary();
-    EXPECT_EQ(m.GetBucketForKey("k3"), second.get());
+    EXPECT_EQ(m.GetBucketForKey("k3"), second);
     EXPECT_EQ(m.GetBucketForKey("k1"), nullptr);
+}
+
+TEST_F(SaveDataRegistryTest, AReplacedBucketsKeysNoLongerResolve) {
+    SVCore::SaveData::SaveDataManager m;
+    m.AddBucket(std::make_unique<NamedBucket>("B1", "k1"));
+    m.CreateBucketDictionary();
+    ASSERT_NE(m.GetBucketForKey("k1"), nullptr);
+    // The first bucket is destroyed by the replacement: its key must not lead to it.
+    m.AddBucket(std::make_unique<NamedBucket>("B1", "k2"), true);
+    EXPECT_EQ(m.GetBucketForKey("k1"), nullptr);
+    EXPECT_EQ(m.GetIntInternal("k1", "", 5), 5);
+    EXPECT_THROW(m.SetIntInternal("k1", "", 1), std::logic_error);
+}
+
+TEST_F(SaveDataRegistryTest, ABucketRegistersItsKeysWhoeverOwnsIt) {
+    // A bucket that is no shared object (a member, a local) registers as well.
+    SVCore::SaveData::BucketAudio audio;
+    KeyBucketDictionary dict;
+    audio.AddKeys(dict);
+    EXPECT_EQ(dict.Size(), 2u);
+    EXPECT_EQ(dict.Find("MUSIC_ENABLED"), &audio);
+    EXPECT_EQ(dict.Find("SFX_ENABLED"), &audio);
+    dict.Remove(audio);
+    EXPECT_EQ(dict.Size(), 0u);
 }
 
 TEST_F(SaveDataRegistryTest, WithoutTheGameBucketsTheirKeysReadDefaultsAndRefuseWrites) {
