@@ -28,5 +28,5 @@ function(heist_test_folder name)
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 600
-    ENVIRONMENT "HEIST_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets;HEIST_FIXTURES_DIR=${CMAKE_SOURCE_DIR}/tests/fixtures")
+    ENVIRONMENT "HEIST_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets")
 endfunction()

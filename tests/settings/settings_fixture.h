@@ -3,16 +3,14 @@
 // end's "games-settings" answer, and dotted paths ("adSettings.
 // interstitialLocationSettings[0].cooldown") into decoded JSON.
 
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "backend/model/json.h"
 #include "core/json/json_value.h"
+#include "tests/support/backend_fixtures.h"
 #include "tests/support/json_print.h"
 
 namespace SettingsTest {
@@ -20,21 +18,6 @@ namespace SettingsTest {
 using SVCore::Utils::JsonList;
 using SVCore::Utils::JsonTable;
 using SVCore::Utils::JsonValue;
-
-// tests/fixtures/<relative>; CTest passes the folder in HEIST_FIXTURES_DIR.
-inline std::string FixturePath(const std::string& relative) {
-    const char* dir = std::getenv("HEIST_FIXTURES_DIR");
-    if (!dir || !*dir) throw std::runtime_error("HEIST_FIXTURES_DIR is not set (run the tests through ctest)");
-    return std::string(dir) + "/" + relative;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 struct PathStep {
     std::string key;
@@ -126,10 +109,11 @@ inline void LeafPaths(const JsonTable& table, const std::string& prefix, std::ve
     }
 }
 
-// The settings document of the fixture answer, as the back-end codec decodes it.
+// The settings document of the fixture answer "games-settings", as the
+// back-end codec decodes it.
 inline JsonTable FullDocumentFixture() {
-    const JsonValue answer = JSON::JsonDecode(ReadFile(FixturePath("backend/games-settings.json")));
-    const JsonValue* settings = answer.GetTable() ? Find(*answer.GetTable(), "helper_objects.settings") : nullptr;
+    const JsonTable answer = TestSupport::LoadBackendFixture("games-settings");
+    const JsonValue* settings = Find(answer, "helper_objects.settings");
     if (!settings || !settings->IsTable()) throw std::runtime_error("the fixture holds no helper object \"settings\"");
     return settings->AsTable();
 }
