@@ -1,0 +1,31 @@
+#include "backend/services/analytics/server_analytics.h"
+
+#include <utility>
+
+#include "backend/queue/server_access.h"
+
+namespace SVServer::Requests {
+
+ServerAnalytics::AnalyticsOptions::AnalyticsOptions(std::vector<SVCore::Utils::JsonValue> events,
+                                                    bool forceRecordAnalytics)
+    : m_events(std::move(events)), m_forceRecordAnalytics(forceRecordAnalytics) {}
+
+void ServerAnalytics::AnalyticsOptions::UpdateArgs(SVCore::Utils::JsonTable& args) const {
+    BaseOptions::UpdateArgs(args);
+    AddArg(args, "events", SVCore::Utils::JsonValue(m_events));
+    if (m_forceRecordAnalytics) AddArg(args, "force_record_analytics", true);
+}
+
+void ServerAnalytics::Send(const AnalyticsOptions& requestOptions, Server::ErrorCallback errorCallback,
+                           Server::ResponseCallback successCallback) {
+    Server::Request request;
+    request.method = "POST";
+    request.endpoint = ENDPOINT;
+    request.retryRequestFromDisk = true;
+    request.ignoreFrozenRequestsFlag = true;
+    requestOptions.UpdateArgs(request.requestData.args);
+    ServerAccess::AddRequest(std::move(request), requestOptions.requestGroupId.value_or(std::string()),
+                             std::move(errorCallback), std::move(successCallback), nullptr, requestOptions.cacheTimeOut);
+}
+
+}  // namespace SVServer::Requests

@@ -1,0 +1,61 @@
+#include "tests/support/backend_client_fixture.h"
+
+#include <optional>
+
+#include "backend/http/server_address.h"
+#include "backend/queue/server_access.h"
+#include "backend/response/response_object_handler.h"
+#include "core/facade/kestrun.h"
+#include "tests/support/backend_fixtures.h"
+#include "tests/support/loopback_client.h"
+
+namespace TestSupport {
+
+void BackendClientTest::SetUp() {
+    ServiceTest::SetUp();
+    m_backend.SetFixturesDir(BackendFixturesDir());
+    ASSERT_TRUE(m_backend.Start());
+    const std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
+    ASSERT_TRUE(address);
+    SVServer::ServerAddressSettings::SetAll(*address);
+    m_module = std::make_unique<SVServer::ServerModule>(nullptr);
+    SVCore::Kestrun::InitialiseServerKestrun(m_module.get());
+    CreatePlayer();
+}
+
+void BackendClientTest::TearDown() {
+    m_module.reset();
+    m_backend.Stop();
+    ServiceTest::TearDown();
+}
+
+void BackendClientTest::CreatePlayer() {
+    SVServer::Server::Request create;
+    create.method = "POST";
+    create.endpoint = "users";
+    create.forceDoRequest = true;
+    create.unAuthPayload = SVCore::Utils::JsonTable{{"locale", "en"}, {"vendor_id", "v1"}};
+    bool done = false;
+    SVServer::ServerAccess::AddRequest(
+        create, "", [&](const SVCore::Utils::JsonTable&) { done = true; },
+        [&](const SVServer::Server::ResponseHandlerPtr& handler) {
+            Client().SaveNewPlayerCreatedAuthDetails(handler);
+            done = true;
+        });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    ASSERT_FALSE(Client().GetAuthPlayer().authPlayerId().empty());
+    m_backend.ClearRequests();
+}
+
+bool BackendClientTest::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    return PumpFramesUntil(driver, condition, timeout);
+}
+
+std::vector<BackendRequest> BackendClientTest::SeenOn(const std::string& path) const {
+    std::vector<BackendRequest> out;
+    for (const BackendRequest& request : m_backend.Requests())
+        if (request.path == path) out.push_back(request);
+    return out;
+}
+
+}  // namespace TestSupport

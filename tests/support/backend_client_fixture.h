@@ -1,0 +1,40 @@
+#pragma once
+// Fixture of tests that go through the facade's server access: a fresh
+// service layer, the loopback back end on 127.0.0.1 serving the fixture files
+// as the back end of every environment, the back-end client built as the
+// start-up sequence builds it (ServerModule) and registered with the facade,
+// and a player created through the queue.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/queue/server.h"
+#include "backend/queue/server_module.h"
+#include "tests/support/loopback_backend.h"
+#include "tests/support/service_fixture.h"
+
+namespace TestSupport {
+
+class BackendClientTest : public ServiceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The queue of the registered client.
+    SVServer::Server::Server& Client() { return m_module->GetServer(); }
+    // Steps frames (1 ms apart in wall time) until the condition holds; false on time-out.
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The back end's requests on `path` ("/games-settings"), in order.
+    std::vector<BackendRequest> SeenOn(const std::string& path) const;
+
+    LoopbackBackend m_backend;
+    std::unique_ptr<SVServer::ServerModule> m_module;
+
+private:
+    void CreatePlayer();
+};
+
+}  // namespace TestSupport
