@@ -10,6 +10,8 @@
 
 #include "backend/queue/server_access.h"
 #include "backend/queue/server_module.h"
+#include "backend/interface/backend_component_types.h"
+#include "backend/model/server_object_factory.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
@@ -96,6 +98,22 @@ TEST_F(ServerModuleTest, ThePauseFanOutChecksTheQueueOnceAndResumeDoesNot) {
     Engine::Runtime::Instance().Pause(false);
     Engine::Runtime::Instance().Quit();
     EXPECT_FALSE(m_backend.WaitForRequests(2, std::chrono::milliseconds(300)));
+}
+
+}  // namespace
+}  // namespace QueueTest
+
+namespace QueueTest {
+namespace {
+
+TEST_F(ServerModuleTest, ThePackagedBootSceneConfiguresTheClientWithTheGamesInterface) {
+    SVCore::RegisterCoreComponentTypes();
+    SVServer::RegisterBackendComponentTypes();
+    SVServer::ServerModule::InstallInBootstrap();
+    Engine::SceneManager::LoadSceneNow("Boot");
+    ASSERT_NE(SVServer::ServerAccess::GetServer(), nullptr);
+    // The game's interface registered its record types before the client's own.
+    EXPECT_NE(SVServer::Server::ServerObjectFactory::CreateInstance("vantrel_level"), nullptr);
 }
 
 }  // namespace
