@@ -16,6 +16,7 @@
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
 #include "engine/component_registry.h"
+#include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 
@@ -107,6 +108,7 @@ namespace QueueTest {
 namespace {
 
 TEST_F(ServerModuleTest, ThePackagedBootSceneConfiguresTheClientWithTheGamesInterface) {
+    Engine::Resources::SetRoot({});  // the packaged assets, whatever an earlier test pointed at
     SVCore::RegisterCoreComponentTypes();
     SVServer::RegisterBackendComponentTypes();
     SVServer::ServerModule::InstallInBootstrap();
