@@ -194,7 +194,10 @@ private:
     // File reading.
     std::string DataPath() const;
     std::string GetFileToLoad(const std::string& fileName);
-    std::optional<CacheSerializer> ReadGenerations(const std::string& dataPath);
+    // The first readable generation (at most two attempts); `graphFailed` is
+    // set when a file passed the framing but its graph could not be read.
+    std::optional<CacheSerializer> ReadGenerations(const std::string& dataPath, bool& graphFailed);
+    std::optional<CacheSerializer> ReadFile(const std::string& path, bool framed, bool& graphFailed);
     void LoadCacheSerialized();
     void LoadCacheJSON();
     void ApplyContent(CacheSerializer& content);
@@ -210,7 +213,8 @@ private:
     OrderedMap<HandlerPtr> m_requestCache;
     // The owner; see the constructor.
     ICacheOwner* m_server;
-    std::mutex m_cacheWriteLock;
+    // Shared with a threaded write, which may outlive the cache.
+    std::shared_ptr<std::mutex> m_cacheWriteLock = std::make_shared<std::mutex>();
     int32_t m_fileToLoad = 1;
     uint32_t m_nextIdentity = 1;
     std::vector<Request> m_unqueuedSavedRequests;
