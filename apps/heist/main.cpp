@@ -30,6 +30,7 @@
 #include "platform/data_root.h"
 #include "platform/reachability.h"
 #include "platform/key_value_store.h"
+#include "settings/document/game_settings.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
         SVCore::RegisterCoreComponentTypes();
         SVServer::RegisterBackendComponentTypes();
         SVServer::ServerModule::InstallInBootstrap();
+        // The back-end client files settings documents as records of type "game".
+        SVServer::Server::Server::AddFrameworkTypeRegistration(&SVGameSettings::GameSettings::GameSettings::RegisterType);
         auto& runtime = Engine::Runtime::Instance();
         Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
 
