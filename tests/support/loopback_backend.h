@@ -177,6 +177,9 @@ public:
     // Answers every request whose first path segment is `endpoint` (the built-in
     // "users" handling included), after the signature was accepted.
     void SetResourceHandler(std::string endpoint, ResourceHandler handler);
+    // The fixture answer for the request's path (404 without one); resource
+    // handlers may fall back to it.
+    BackendAnswer AnswerFromFixtures(const BackendRequest& request) const;
 
     // ---- Players ----
     // Adds a known player (e.g. an identity saved by an earlier run).
@@ -222,7 +225,6 @@ private:
     BackendAnswer Dispatch(const BackendRequest& request);
     BackendAnswer HandleUsers(const BackendRequest& request);
     BackendAnswer CreatePlayer(const BackendRequest& request);
-    BackendAnswer AnswerFromFixtures(const BackendRequest& request) const;
     std::optional<std::string> FindFixture(const std::vector<std::string>& segments) const;
     std::string Envelope(const BackendAnswer& answer) const;
     bool SleepUnlessStopping(std::chrono::milliseconds delay);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "backend/services/service_request.h"
+
 namespace SVServer::Requests {
 
 using SVCore::Utils::JsonList;
@@ -24,6 +26,13 @@ void PartialOnlineData::PartialOnlineDataOptions::UpdateArgs(JsonTable& args) co
         for (const std::string& type : *m_returnedTypes) types.emplace_back(type);
         AddArg(args, "returned_object_types", std::move(types));
     }
+}
+
+void PartialOnlineData::SendPartialOnlineData(const PartialOnlineDataOptions& requestOptions,
+                                              Server::ErrorCallback errorCallback,
+                                              Server::ResponseCallback successCallback) {
+    ServiceRequest::Submit(ServiceRequest::Make("POST", "partial-online-data", requestOptions), requestOptions,
+                           std::move(errorCallback), std::move(successCallback), nullptr);
 }
 
 JsonTable PartialOnlineData::MutationElement(const Mutation& mutation) {

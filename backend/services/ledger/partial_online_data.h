@@ -1,13 +1,16 @@
 #pragma once
 // Upload of the store's pending ledger changes: one POST "partial-online-data"
 // carrying every change as a numbered mutation. The answer's first hit is a
-// MutationHistoryData record.
+// MutationHistoryData record. The upload is not written to the cache file,
+// not kept for a retry after a restart, and held back while the back end has
+// frozen requests; a failure reaches the caller's error callback.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backend/queue/queue_callbacks.h"
 #include "backend/services/base_options.h"
 #include "core/json/json_value.h"
 
@@ -46,6 +49,11 @@ public:
         std::vector<Mutation> m_data;
         std::optional<std::vector<std::string>> m_returnedTypes;
     };
+
+    // POST "partial-online-data" with the options' group id and cache
+    // time-out; no cache callback.
+    static void SendPartialOnlineData(const PartialOnlineDataOptions& requestOptions,
+                                      Server::ErrorCallback errorCallback, Server::ResponseCallback successCallback);
 
     // The "queue" element of one mutation.
     static SVCore::Utils::JsonTable MutationElement(const Mutation& mutation);
