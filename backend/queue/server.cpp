@@ -12,6 +12,7 @@
 #include "backend/interface/server_interface.h"
 #include "backend/model/json.h"
 #include "backend/response/response_object_handler.h"
+#include "backend/services/service_records.h"
 #include "core/device/application.h"
 #include "core/utils/coroutine_helper.h"
 #include "core/utils/crypto.h"
@@ -139,6 +140,7 @@ void Server::RegisterServerObjects() {
     if (IDelegate* d = m_delegate.Get()) d->RegisterServerObjects();
     for (const TypeRegistration& registration : s_frameworkTypes)
         if (registration) registration();
+    Requests::ServiceRecords::RegisterTypes();
 }
 
 void Server::StartQueue() {

@@ -19,13 +19,16 @@ class ServiceRequest {
 public:
     // Every service submits without a response time-out.
     static constexpr float NO_RESPONSE_TIMEOUT = -1.0f;
+    // Status of the error table given when no back-end client is registered
+    // (its code is Server::NO_CODE_RETURNED).
+    static constexpr const char* NO_CLIENT_STATUS = "No back-end client";
 
     // A request of `method` to `endpoint` whose arguments the options wrote.
     static Server::Request Make(std::string method, std::string endpoint, const BaseOptions& options);
 
-    // Hands the request to the queue. The queue may answer at once, inside
-    // this call (a cached answer); without a back-end client the error
-    // callback hears of it at once.
+    // Hands the request to the queue through the facade's server access. The
+    // queue may answer at once, inside this call (a cached answer); without a
+    // back-end client the error callback hears of it at once.
     static void Submit(Server::Request request, const BaseOptions& options, Server::ErrorCallback errorCallback,
                        Server::ResponseCallback finishedCallback, Server::ResponseCallback cacheCallback);
 };

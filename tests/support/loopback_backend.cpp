@@ -484,7 +484,8 @@ bool LoopbackBackend::CheckSignature(BackendRequest& r) const {
     JsonValue data = r.RequestData();
     const std::string* uri = data.IsTable() ? StringMember(data.AsTable(), "uri") : nullptr;
     if (!uri) return refuse("request_data has no uri");
-    if (PathOfUri(*uri) != r.path) return refuse("request_data uri does not name this address");
+    // The signed address is compared with the address as sent, escapes included.
+    if (PathOfUri(*uri) != PathOfUri(r.target)) return refuse("request_data uri does not name this address");
     if (r.method != "GET" && r.method != "HEAD") {
         auto inAddress = r.Query("auth_player_id");
         if (inAddress && *inAddress != r.playerId) return refuse("auth_player_id of the address and the body differ");

@@ -144,7 +144,8 @@ std::vector<std::string> LoopbackRequestRules::Check(const BackendRequest& r, co
                 if (ms > context.nowMillis + context.maxAheadMillis) check.Fail("request_data time lies in the future");
             }
             std::string expected = context.baseUri;
-            std::string path = r.path;
+            // The address as sent (escapes included), without its query.
+            std::string path = r.target.substr(0, r.target.find('?'));
             if (!path.empty() && path.front() == '/') path.erase(path.begin());
             expected += path;
             if (!uri || !uri->IsString())
