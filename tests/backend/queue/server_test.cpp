@@ -8,8 +8,10 @@
 
 #include "backend/auth/auth_details.h"
 #include <filesystem>
+#include <fstream>
 
 #include "core/device/application.h"
+#include "engine/resources.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
 #include "platform/key_value_store.h"
@@ -326,6 +328,22 @@ TEST_F(ServerTest, SavedRequestsAreNotTakenBeforeAPlayerExists) {
     back.retryRequestFromDisk = true;
     EXPECT_FALSE(m_server->QueueSavedRequest(back));
     EXPECT_TRUE(m_server->GetRequestsToSave().empty());
+}
+
+}  // namespace
+}  // namespace QueueTest
+
+namespace QueueTest {
+namespace {
+
+TEST_F(ServerTest, TheDiffListHoldsThePackagedVersionsNewerThanTheSavedOneInFileOrder) {
+    std::filesystem::path root = Dir().File("assets");
+    std::filesystem::create_directories(root / "Configs/Diffs");
+    std::ofstream(root / "Configs/Diffs/DiffVersions.txt") << "1.0\n1.2\n\nnot a version\n1.10\r\n0.9\n1.1.0.5\n";
+    Engine::Resources::SetRoot(root);
+    EXPECT_THAT(Server::ReadDiffVersions("1.1"), ElementsAre("1.2", "1.10", "1.1.0.5"));
+    EXPECT_THAT(Server::ReadDiffVersions("2.0"), ::testing::IsEmpty());
+    Engine::Resources::SetRoot({});
 }
 
 }  // namespace
