@@ -330,7 +330,10 @@ void Server::CheckQueue() {
                 AuthRequest(item);
                 sentAny = true;
             } catch (const std::exception& e) {
+                // Counted as an attempt, so a request that cannot be sent ends in an error instead of hanging.
                 Engine::Log::Exception(std::string("Server: sending a request failed: ") + e.what());
+                StopTimeout(*item);
+                RetryQueueItem(item, false);
             }
         }
         if (item->status == QueueStatus::IN_PROGRESS) inProgress = true;
