@@ -223,7 +223,7 @@ TEST_F(ServerTest, CancellingAGroupDropsAMarkedItemAndIgnoresItsAnswer) {
     EXPECT_TRUE(m_calls.empty());
 }
 
-TEST_F(ServerTest, PauseChecksTheQueueOnceAndResumeDoesNothing) {
+TEST_F(ServerTest, PauseWritesTheCacheFileAndChecksTheQueueOnceAndResumeDoesNothing) {
     StartServer();
     CreatePlayer();
     Request saved = GadgetRequest();
@@ -232,17 +232,34 @@ TEST_F(ServerTest, PauseChecksTheQueueOnceAndResumeDoesNothing) {
     ASSERT_TRUE(RunUntilCalls(1));
     Queue(GadgetRequest("x"), "b");
     std::size_t before = m_backend.RequestCount();
+    std::filesystem::path file = std::filesystem::path(Platform::DataRoot::PersistentDataPath()) /
+                                 (std::string(SVServer::Server::ServerCache::SAVE_CACHE_SERIALIZED_COMPRESSED_GZIP) + "1");
+    std::filesystem::remove(file);  // whatever the start wrote
 
     m_server->DoOnApplicationPause(true);
     // Sent inside the call, not at the next tick.
     EXPECT_TRUE(m_backend.WaitForRequests(before + 1, std::chrono::seconds(5)));
     EXPECT_EQ(StatusOf(m_server->GetRequestQueue().Keys().back()), QueueStatus::IN_PROGRESS);
+    // The cache file was written inside the call.
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
 
     // Resume does nothing.
     std::size_t after = m_backend.RequestCount();
     Queue(GadgetRequest("y"), "c");
     m_server->DoOnApplicationPause(false);
     EXPECT_EQ(m_backend.RequestCount(), after);
+
+    // The next run answers the request kept for the disk from that file, without traffic.
+    m_server.reset();
+    Restart();
+    StartServer();
+    m_calls.clear();
+    m_backend.ClearRequests();
+    Queue(saved, "next run", 24LL * 3600 * 1000);
+    ASSERT_THAT(CallLog(), ElementsAre("next run:finished"));
+    EXPECT_EQ(m_calls[0].handler->GetHitFromIndex<Gadget>(0)->name, "one");
+    driver.RunFor(1.0);
+    EXPECT_EQ(Seen("/gadgets"), 0u);
 }
 
 TEST_F(ServerTest, VersionsCompareAsDottedNumbers) {
