@@ -6,6 +6,7 @@
 #include "core/device/device_settings_manager.h"
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"
+#include "core/input/core_input_interface.h"
 #include "core/save_data/save_data_interface.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
@@ -79,6 +80,7 @@ void Bootstrap::RunStartupSequence() {
     InitDebugger();
     InitCore();
     InitServer();
+    InitLocalisation();
     InitSceneExecutionOrder();
 }
 
@@ -90,8 +92,33 @@ void Bootstrap::InitCore() {
     InitSaveData();
     InitAppDelegateBlarevox();
     InitDeviceSettingsManager();
-    Kestrun::InitialiseCoreKestrun(m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager);
+    InitCoreUI();
+    InitInput();
+    Kestrun::InitialiseCoreKestrun(m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager,
+                                   m_coreUI.get(), m_inputController);
     m_startedModules.push_back("CoreAccess");
+}
+
+void Bootstrap::InitCoreUI() {
+    m_coreUI = std::make_unique<UI::CoreUI>();
+    m_startedModules.push_back("CoreUI");
+}
+
+void Bootstrap::InitInput() {
+    Engine::GameObject* go = CreatePersistentObject("SVInputController", false);
+    auto* controller = go->AddComponent<Input::SVInputController>();
+    m_inputController = controller;
+    // The first scene's interface, when it has one, configures the gate.
+    if (auto* coreInputInterface = Engine::FindObjectOfType<Input::CoreInputInterface>())
+        controller->Initialise(coreInputInterface);
+    m_startedModules.push_back("SVInputController");
+}
+
+void Bootstrap::InitLocalisation() {
+    m_textManager = std::make_unique<SVLocalisation::Localisation::TextManager>();
+    m_textManager->Initialise();
+    Kestrun::InitialiseLocalisationKestrun(m_textManager.get());
+    m_startedModules.push_back("TextManager");
 }
 
 void Bootstrap::InitSaveData() {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/input/sv_input_controller.h"
+#include "core/localisation/text_manager.h"
+#include "core/ui/core_ui.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
@@ -78,6 +81,9 @@ private:
     void InitAppDelegateBlarevox();
     void InitDeviceSettingsManager();
     void InitServer();
+    void InitCoreUI();
+    void InitInput();
+    void InitLocalisation();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
     void HandleRecievedMemoryWarning();
@@ -96,6 +102,9 @@ private:
     Engine::Ref<AppDelegateBlarevox> m_appDelegateBlarevox;
     Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
     std::unique_ptr<IServerModule> m_server;
+    std::unique_ptr<UI::CoreUI> m_coreUI;
+    Engine::Ref<Input::SVInputController> m_inputController;
+    std::unique_ptr<SVLocalisation::Localisation::TextManager> m_textManager;
 
     std::vector<std::string> m_startedModules;
     bool m_ranStartup = false;

@@ -64,6 +64,34 @@ Touch Input::GetTouch(int index) {
 const std::vector<Touch>& Input::Touches() { return S().touches; }
 bool Input::BackKeyDown() { return S().backDown; }
 
+bool Input::GetMouseButton(int button) {
+    if (button == 0) return S().pointerHeld;
+    const FingerState* f = button > 0 ? FindFinger(button) : nullptr;
+    return f && f->down;
+}
+
+bool Input::GetMouseButtonDown(int button) {
+    if (button == 0) return S().pointerDown;
+    const FingerState* f = button > 0 ? FindFinger(button) : nullptr;
+    return f && f->began;
+}
+
+bool Input::GetMouseButtonUp(int button) {
+    if (button == 0) return S().pointerUp;
+    const FingerState* f = button > 0 ? FindFinger(button) : nullptr;
+    return f && f->ended;
+}
+
+void Input::ResetInputAxes() {
+    InputState& s = S();
+    s.events.clear();
+    s.pointerHeld = false;
+    s.pointerDown = false;
+    s.pointerUp = false;
+    s.fingers.clear();
+    s.touches.clear();
+}
+
 void Input::PointerDown(const Vector2& p) { S().events.push_back({EventKind::Down, -1, p}); }
 void Input::PointerMove(const Vector2& p) { S().events.push_back({EventKind::Move, -1, p}); }
 void Input::PointerUp(const Vector2& p) { S().events.push_back({EventKind::Up, -1, p}); }

@@ -30,6 +30,11 @@ public:
     static Touch GetTouch(int index);
     static const std::vector<Touch>& Touches();
     static bool BackKeyDown();
+    // Pointer buttons by index: 0 is the pointer (the primary touch), n >= 1
+    // the finger with id n. Held, pressed this frame, released this frame.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
 
     // Feeding (applied at the next frame start).
     static void PointerDown(const Vector2& position);
@@ -41,6 +46,9 @@ public:
     static void PressBack();
 
     static void Sample();  // called by the engine at frame start
+    // Forgets every held pointer and finger and every event not yet applied:
+    // a touch held before the reset does not carry on after it.
+    static void ResetInputAxes();
     static void Reset();
 };
 

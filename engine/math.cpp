@@ -64,6 +64,33 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
     return glm::slerp(a, b, Clamp01(t));
 }
 
+Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, t); }
+
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
+    t = Clamp01(t);
+    const Quaternion target = glm::dot(a, b) < 0.0f ? -b : b;
+    return glm::normalize(a * (1.0f - t) + target * t);
+}
+
+Vector3 Slerp(const Vector3& a, const Vector3& b, float t) {
+    t = Clamp01(t);
+    const float lengthA = glm::length(a);
+    const float lengthB = glm::length(b);
+    const float length = lengthA + (lengthB - lengthA) * t;
+    if (lengthA < EPSILON || lengthB < EPSILON) return Lerp(a, b, t);
+    const Vector3 from = a / lengthA;
+    const Vector3 to = b / lengthB;
+    const float cosine = glm::clamp(glm::dot(from, to), -1.0f, 1.0f);
+    if (cosine > 1.0f - EPSILON) return glm::normalize(from + (to - from) * t) * length;
+    Vector3 axis = glm::cross(from, to);
+    if (glm::length(axis) < EPSILON) {
+        // Opposite directions: turn about any axis square to them.
+        axis = glm::cross(from, std::abs(from.x) < 0.9f ? RIGHT : UP);
+    }
+    const float angle = std::acos(cosine) * t;
+    return glm::normalize(glm::angleAxis(angle, glm::normalize(axis)) * from) * length;
+}
+
 float Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::min(std::abs(glm::dot(a, b)), 1.0f);
     return glm::degrees(2.0f * std::acos(d));
@@ -91,6 +118,15 @@ float InverseLerp(float a, float b, float value) {
     return Clamp01((value - a) / (b - a));
 }
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
+Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
+
+float PingPong(float t, float length) {
+    if (length <= 0.0f) return 0.0f;
+    const float cycle = 2.0f * length;
+    float r = std::fmod(t, cycle);
+    if (r < 0.0f) r += cycle;
+    return length - std::abs(r - length);
+}
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);

@@ -31,6 +31,12 @@ Quaternion AngleAxis(float degrees, const Vector3& axis);
 // Rotation whose forward is `forward` and whose up is as close to `up` as possible.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = UP);
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
+// Slerp without clamping t: beyond 0..1 it keeps turning the same way.
+Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
+// Normalised linear blend along the shorter way; t clamped to 0..1.
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
+// Direction turned spherically, length blended linearly; t clamped to 0..1.
+Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
 // Angle in degrees between two rotations.
 float Angle(const Quaternion& a, const Quaternion& b);
 // Unsigned angle in degrees between two vectors.
@@ -44,6 +50,9 @@ float Lerp(float a, float b, float t);
 float LerpUnclamped(float a, float b, float t);
 float InverseLerp(float a, float b, float value);
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
+Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t);
+// Goes back and forth between 0 and length as t grows (length > 0).
+float PingPong(float t, float length);
 float MoveTowards(float current, float target, float maxDelta);
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistance);
 bool Approximately(float a, float b);

@@ -1,5 +1,10 @@
 #include "engine/type_name.h"
 
+#include <cstdlib>
+#include <memory>
+
+#include <cxxabi.h>
+
 namespace Engine::Detail {
 
 std::string DotNamespaces(std::string_view cppName) {
@@ -37,3 +42,21 @@ std::string DottedTypeName(std::string_view signature) {
 }
 
 }  // namespace Engine::Detail
+
+namespace Engine {
+
+std::string TypeNameOf(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+#if defined(__GNUC__) && !defined(__clang__)
+    // g++'s signatures (TypeName<T>) spell an unnamed namespace differently
+    // from its demangler.
+    for (std::size_t at; (at = name.find("(anonymous namespace)")) != std::string::npos;)
+        name.replace(at, 21, "{anonymous}");
+#endif
+    return Detail::DotNamespaces(name);
+}
+
+}  // namespace Engine

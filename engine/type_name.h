@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 // At global scope: g++ leaves out of the signature the namespaces that the
 // function and the type share.
@@ -25,5 +26,9 @@ const std::string& TypeName() {
     static const std::string s_name = Detail::DottedTypeName(HeistRawTypeSignature<T>());
     return s_name;
 }
+
+// The dotted full name of a run-time type (of a component through a base
+// pointer: `TypeNameOf(typeid(*component))`), in the same form as TypeName<T>().
+std::string TypeNameOf(const std::type_info& type);
 
 }  // namespace Engine

@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "core/input/sv_input_controller.h"
+#include "core/localisation/localisation_manager.h"
+#include "core/localisation/text_manager.h"
+#include "core/ui/core_ui.h"
+
 
 namespace SVCore {
 
@@ -16,11 +21,24 @@ void Kestrun::ResetInstance() { s_instance.reset(); }
 
 void Kestrun::InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                                     ModuleHandle<Stats::UseStatsManager> useStatsManager,
-                                    Engine::Ref<DeviceSettingsManager> deviceSettingsManager) {
+                                    Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
+                                    ModuleHandle<UI::CoreUI> coreUI,
+                                    Engine::Ref<Input::SVInputController> inputController) {
     auto& k = Instance();
     if (!k.m_coreAccess)
         k.m_coreAccess = std::make_unique<CoreAccess>(std::move(saveDataManager), std::move(useStatsManager),
-                                                      std::move(deviceSettingsManager));
+                                                      std::move(deviceSettingsManager), std::move(coreUI),
+                                                      std::move(inputController));
+}
+
+void Kestrun::InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager) {
+    auto& k = Instance();
+    if (!k.m_localisationAccess) k.m_localisationAccess = std::make_unique<LocalisationAccess>(std::move(textManager));
+}
+
+std::string Kestrun::LocalisationAccess::GetLocalisedString(std::string_view key) const {
+    auto* texts = m_textManager.Get();
+    return texts ? texts->Get(key) : SVLocalisation::Localisation::LocalisationManager::FALLBACK_TEXT;
 }
 
 void Kestrun::InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler) {
@@ -73,10 +91,31 @@ std::optional<std::string> Kestrun::ServerAccess::GetClientABGroupIDFromTestID(c
 
 Kestrun::CoreAccess::CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                                 ModuleHandle<Stats::UseStatsManager> useStatsManager,
-                                Engine::Ref<DeviceSettingsManager> deviceSettingsManager)
+                                Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
+                                ModuleHandle<UI::CoreUI> coreUI, Engine::Ref<Input::SVInputController> inputController)
     : m_saveDataManager(std::move(saveDataManager)),
       m_useStatsManager(std::move(useStatsManager)),
-      m_deviceSettingsManager(std::move(deviceSettingsManager)) {}
+      m_deviceSettingsManager(std::move(deviceSettingsManager)),
+      m_coreUI(std::move(coreUI)),
+      m_inputController(std::move(inputController)) {}
+
+Engine::Canvas* Kestrun::CoreAccess::GetCanvas() const {
+    auto* coreUI = m_coreUI.Get();
+    return coreUI ? coreUI->GetCanvas() : nullptr;
+}
+
+bool Kestrun::CoreAccess::GetMouseButtonDown(int button) const {
+    auto* input = m_inputController.Get();
+    return input && input->GetMouseButtonDown(button);
+}
+bool Kestrun::CoreAccess::GetMouseButton(int button) const {
+    auto* input = m_inputController.Get();
+    return input && input->GetMouseButton(button);
+}
+bool Kestrun::CoreAccess::GetMouseButtonUp(int button) const {
+    auto* input = m_inputController.Get();
+    return input && input->GetMouseButtonUp(button);
+}
 
 int32_t Kestrun::CoreAccess::GetInt(std::string_view bucketKey, int32_t defaultValue, std::string_view subKey) const {
     auto* save = m_saveDataManager.Get();

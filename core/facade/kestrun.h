@@ -30,6 +30,20 @@ namespace Stats {
 class UseStatsManager;
 }
 class DeviceSettingsManager;
+namespace UI {
+class CoreUI;
+}
+namespace Input {
+class SVInputController;
+}
+}  // namespace SVCore
+namespace SVLocalisation::Localisation {
+class TextManager;
+}
+namespace Engine {
+class Canvas;
+}
+namespace SVCore {
 
 class Kestrun {
 public:
@@ -37,7 +51,8 @@ public:
     public:
         CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                    ModuleHandle<Stats::UseStatsManager> useStatsManager,
-                   Engine::Ref<DeviceSettingsManager> deviceSettingsManager);
+                   Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
+                   ModuleHandle<UI::CoreUI> coreUI = {}, Engine::Ref<Input::SVInputController> inputController = {});
 
         // None while there is no live use-statistics manager.
         Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager.Get(); }
@@ -83,6 +98,15 @@ public:
         std::optional<std::string> DeviceGetLanguageCode() const;
         std::optional<std::string> DeviceGetRegion() const;
 
+        // The core canvas that pop-ups are shown under; none without the core
+        // user interface or its canvas.
+        Engine::Canvas* GetCanvas() const;
+
+        // Gated touches (see SVInputController); false without the controller.
+        bool GetMouseButtonDown(int button) const;
+        bool GetMouseButton(int button) const;
+        bool GetMouseButtonUp(int button) const;
+
         // None once the module is gone.
         SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.Get(); }
         DeviceSettingsManager* GetDeviceSettingsManager() const { return m_deviceSettingsManager.Get(); }
@@ -91,6 +115,20 @@ public:
         ModuleHandle<SaveData::SaveDataManager> m_saveDataManager;
         ModuleHandle<Stats::UseStatsManager> m_useStatsManager;
         Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
+        ModuleHandle<UI::CoreUI> m_coreUI;
+        Engine::Ref<Input::SVInputController> m_inputController;
+    };
+
+    class LocalisationAccess {
+    public:
+        explicit LocalisationAccess(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager)
+            : m_textManager(std::move(textManager)) {}
+        // The text of the dotted key in the language in use; "-KEY NOT FOUND-"
+        // for an unknown key or without the module.
+        std::string GetLocalisedString(std::string_view key) const;
+
+    private:
+        ModuleHandle<SVLocalisation::Localisation::TextManager> m_textManager;
     };
 
     class AnalyticsAccess {
@@ -144,15 +182,19 @@ public:
     static AnalyticsAccess* Analytics() { return Instance().m_analyticsAccess.get(); }
     static AdsAccess* Ads() { return Instance().m_adsAccess.get(); }
     static ServerAccess* Server() { return Instance().m_serverAccess.get(); }
+    static LocalisationAccess* Localisation() { return Instance().m_localisationAccess.get(); }
 
     // Registration by the start-up sequence: only the first call of each kind counts.
     // Each module is given as itself (or nullptr) and held through a handle.
     static void InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                                       ModuleHandle<Stats::UseStatsManager> useStatsManager,
-                                      Engine::Ref<DeviceSettingsManager> deviceSettingsManager);
+                                      Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
+                                      ModuleHandle<UI::CoreUI> coreUI = {},
+                                      Engine::Ref<Input::SVInputController> inputController = {});
     static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler);
     static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);
+    static void InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager);
 
     // Drops the facade object and every registration (tests, and the end of a run).
     static void ResetInstance();
@@ -164,6 +206,7 @@ private:
     std::unique_ptr<AnalyticsAccess> m_analyticsAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
     std::unique_ptr<ServerAccess> m_serverAccess;
+    std::unique_ptr<LocalisationAccess> m_localisationAccess;
 
     static std::unique_ptr<Kestrun> s_instance;
 };

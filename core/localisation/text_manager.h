@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/facade/handle_target.h"
 #include "core/localisation/localisation_manager.h"
 
 namespace SVLocalisation::Localisation {
 
-class TextManager {
+class TextManager : public SVCore::HandleTarget {
 public:
     // Creates the manager, then InitializeInGame().
     void Initialise();

@@ -259,6 +259,7 @@ void Animator::AdvanceBy(float seconds) {
 
 void Animator::ApplyPose() {
     Transform* transform = GetTransform();
+    m_posedPosition.reset();
     for (const LayerState& layer : m_layers) {
         if (!layer.current) continue;
         auto sample = [](const AnimatorStateData& s, float normalizedTime) {
@@ -274,7 +275,10 @@ void Animator::ApplyPose() {
             if (pose && target) pose = *pose + (*target - *pose) * w;
             else if (target) pose = target;
         }
-        if (pose) transform->SetLocalPosition(*pose);
+        if (pose) {
+            transform->SetLocalPosition(*pose);
+            m_posedPosition = pose;
+        }
     }
 }
 

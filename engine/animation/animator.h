@@ -10,6 +10,7 @@
 // that implements IAnimationEventReceiver, in the order they sit on the object.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,10 @@ public:
     UpdateMode GetUpdateMode() const { return m_updateMode; }
     void SetUpdateMode(UpdateMode mode) { m_updateMode = mode; }
 
+    // The local position the last step posed the object at; none when no
+    // playing state has a position curve.
+    const std::optional<Vector3>& AnimatedLocalPosition() const { return m_posedPosition; }
+
     // Advances the animator by `seconds` at once (events, transitions, pose).
     void AdvanceBy(float seconds);
 
@@ -113,6 +118,7 @@ private:
     float m_speed = 1.0f;
     UpdateMode m_updateMode = UpdateMode::Normal;
     uint32_t m_generation = 0;  // changes with every controller
+    std::optional<Vector3> m_posedPosition;
 };
 
 }  // namespace Engine

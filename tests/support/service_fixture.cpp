@@ -6,6 +6,7 @@
 #include "core/bootstrap.h"
 #include "core/device/app_delegate_blarevox.h"
 #include "core/device/device_settings.h"
+#include "core/events/ad_events.h"
 #include "core/events/core_events.h"
 #include "core/events/ui_events.h"
 #include "core/facade/kestrun.h"
@@ -31,6 +32,7 @@ void ResetServiceState() {
     SVCore::Kestrun::ResetInstance();
     SVCore::Events::CoreEvents::Reset();
     SVCore::Events::UIEvents::Reset();
+    SVAds::AdEvents::Reset();
     SVCore::AppDelegateBlarevox::ResetStatics();
     SVCore::SaveData::SaveDataHooks::Reset();
     Platform::DevicePermissions::Reset();

@@ -21,6 +21,7 @@
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
+#include "platform/device_info.h"
 #include "platform/file_system.h"
 #include "platform/key_value_store.h"
 #include "platform/native_plugins.h"
@@ -92,7 +93,8 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(boot->StartedModules(),
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
-                                        "DeviceSettingsManager", "CoreAccess"}));
+                                        "DeviceSettingsManager", "CoreUI", "SVInputController", "CoreAccess",
+                                        "TextManager"}));
     ASSERT_NE(Kestrun::Core(), nullptr);
     EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), boot->GetSaveDataManager());
     EXPECT_EQ(Kestrun::Core()->GetUseStats(), boot->GetUseStatsManager());
@@ -101,6 +103,19 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
     EXPECT_EQ(boot->GetSaveDataManager()->GetBuckets().size(), 17u);
     EXPECT_EQ(Platform::Broadcast::StartCount(), 1);
     EXPECT_NE(Engine::GameObject::Find("AppDelegateBlarevox"), nullptr);
+}
+
+TEST_F(BootstrapTest, LocalisationFollowsTheDeviceLanguage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fr", "Récupérer"}, {"fr-CA", "Récupérer"}, {"de", "Collect"}, {"", "Collect"}};
+    for (const auto& [language, text] : cases) {
+        Platform::DeviceLocation::SetLanguageCode(std::string(language));
+        Boot();
+        ASSERT_NE(Kestrun::Localisation(), nullptr);
+        EXPECT_EQ(Kestrun::Localisation()->GetLocalisedString("Generic.CollectButton"), text) << language;
+        EXPECT_EQ(Kestrun::Localisation()->GetLocalisedString("Generic.Missing"), "-KEY NOT FOUND-");
+        Restart();
+    }
 }
 
 TEST_F(BootstrapTest, FacadeIsEmptyBeforeStartUp) {

@@ -1,0 +1,100 @@
+#include "core/ui/pop_up_base.h"
+
+#include "core/events/core_events.h"
+#include "core/events/ui_events.h"
+#include "core/facade/kestrun.h"
+#include "core/ui/ui_animator.h"
+#include "engine/resources.h"
+#include "engine/runtime.h"
+#include "engine/transform.h"
+#include "engine/ui/canvas.h"
+
+namespace SVUserInterface {
+
+using SVCore::Events::CoreEvents;
+using SVCore::Events::UIEvents;
+
+int32_t PopUpBase::s_popupsActive = 0;
+
+void PopUpBase::EnsureResetHook() {
+    static const bool s_hooked = [] {
+        Engine::Runtime::AddResetHook([] { s_popupsActive = 0; });
+        return true;
+    }();
+    (void)s_hooked;
+}
+
+Engine::GameObject* PopUpBase::CopyFromPath(std::string_view resourcePath) {
+    auto popUpTemplate = Engine::Resources::LoadPrefab(resourcePath);
+    return popUpTemplate ? Engine::Instantiate(popUpTemplate) : nullptr;
+}
+
+PopUpBase* PopUpBase::ShowPopupOfType(Engine::GameObject* model, Callback& closedCallback, TypeTest typeTest) {
+    EnsureResetHook();
+    auto* core = SVCore::Kestrun::Core();
+    Engine::Canvas* canvas = core ? core->GetCanvas() : nullptr;
+    if (!canvas || !model) return nullptr;
+    Engine::Transform* transform = model->GetTransform();
+    transform->SetParent(canvas->GetTransform(), false);
+    transform->SetAsLastSibling();
+    PopUpBase* popup = typeTest(model);
+    if (!popup) return nullptr;
+    // Listeners see the pop-up before it is counted.
+    CoreEvents::SendPopupShownEvent(popup);
+    popup->InitialiseBase(std::move(closedCallback));
+    return popup;
+}
+
+void PopUpBase::InitialiseBase(Callback closedCallback) {
+    EnsureResetHook();
+    m_closedcallback = std::move(closedCallback);
+    ++s_popupsActive;
+    m_initialised = true;
+    m_uiAnimator = GetGameObject()->GetComponent<UIAnimator>();
+    UIEvents::SendPopUpShownEvent(s_popupsActive);
+    m_backPressedToken = CoreEvents::SystemBackPressed.Subscribe([this] { HandleBackPressed(); });
+}
+
+void PopUpBase::Close() {
+    if (m_closing) return;
+    m_closing = true;
+    UIAnimator* animator = m_uiAnimator.Get();
+    Engine::Animator* stateMachine = animator ? animator->GetAnimator() : nullptr;
+    // An outro that cannot play (no state machine, disabled, inactive object)
+    // completes the close at once, as without one.
+    const bool canPlayOutro = animator && animator->HasAnimationStateWithName(ANIM_OUTRO) && stateMachine &&
+                              stateMachine->Enabled() && GetGameObject()->ActiveInHierarchy();
+    if (canPlayOutro) {
+        Engine::Ref<PopUpBase> self(this);
+        animator->PlayAnimation(ANIM_OUTRO, [self] {
+            if (PopUpBase* popup = self.Get()) popup->FinishClose();
+        });
+    } else {
+        FinishClose();
+    }
+}
+
+void PopUpBase::FinishClose() {
+    Callback callback = std::move(m_closedcallback);
+    m_closedcallback = nullptr;
+    if (callback) callback();
+    Engine::Destroy(GetGameObject());
+}
+
+void PopUpBase::OnClosedPopUpPressed() { Close(); }
+
+void PopUpBase::HandleBackPressed() {
+    if (s_popupsActive == 1 && AllowHardBackButtonPress()) Close();
+}
+
+void PopUpBase::OnDestroy() {
+    BaseBehaviour::OnDestroy();
+    if (!m_initialised) return;
+    m_initialised = false;
+    CoreEvents::SendPopupClosedEvent(this);
+    --s_popupsActive;
+    UIEvents::SendPopUpClosedEvent(s_popupsActive);
+    CoreEvents::SystemBackPressed.Unsubscribe(m_backPressedToken);
+}
+
+}  // namespace SVUserInterface
