@@ -194,7 +194,10 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
 
 // Each case breaks one rule of a sound request; the answer names it and nothing is served.
 TEST_F(LoopbackBackendTest, RefusesWhatARealBackEndRefusesWithAReadableReason) {
-    auto [id, key] = CreatePlayer();
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const auto player = CreatePlayer();
+    const std::string id = player.first;
+    const std::string key = player.second;
     m_backend.SetFixture("bank", R"({"hits":{}, "order":[]})");
     m_backend.SetExpectedEditionVersion("1.1.3.2185");
     const std::string bankData = RequestData("/bank");
