@@ -18,6 +18,7 @@ void BackendClientTest::SetUp() {
     const std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
     ASSERT_TRUE(address);
     SVServer::ServerAddressSettings::SetAll(*address);
+    PrepareClient();
     m_module = std::make_unique<SVServer::ServerModule>(nullptr);
     SVCore::Kestrun::InitialiseServerKestrun(m_module.get());
     CreatePlayer();
@@ -56,6 +57,18 @@ std::vector<BackendRequest> BackendClientTest::SeenOn(const std::string& path) c
     for (const BackendRequest& request : m_backend.Requests())
         if (request.path == path) out.push_back(request);
     return out;
+}
+
+const SVServer::Server::QueueItem* BackendClientTest::Queued(const std::string& endpoint) {
+    for (const auto& item : Client().GetRequestQueue().Items())
+        if (item->request.endpoint == endpoint) return item.get();
+    return nullptr;
+}
+
+SVCore::Utils::JsonValue BackendClientTest::ArgsOf(const BackendRequest& request) {
+    const SVCore::Utils::JsonValue data = request.RequestData();
+    const SVCore::Utils::JsonValue* args = data.IsTable() ? data.AsTable().Find("args") : nullptr;
+    return args ? *args : SVCore::Utils::JsonValue();
 }
 
 }  // namespace TestSupport

@@ -29,6 +29,13 @@ protected:
     bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The back end's requests on `path` ("/games-settings"), in order.
     std::vector<BackendRequest> SeenOn(const std::string& path) const;
+    // The item queued for `endpoint`, or none.
+    const SVServer::Server::QueueItem* Queued(const std::string& endpoint);
+    // The "args" the back end received in the signed request data; none without.
+    static SVCore::Utils::JsonValue ArgsOf(const BackendRequest& request);
+    // Runs before the client is built: a test may register record types or
+    // point the packaged resources elsewhere here.
+    virtual void PrepareClient() {}
 
     LoopbackBackend m_backend;
     std::unique_ptr<SVServer::ServerModule> m_module;

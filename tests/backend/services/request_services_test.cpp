@@ -36,8 +36,10 @@
 #include "backend/queue/server_module.h"
 #include "backend/services/service_request.h"
 #include "core/facade/kestrun.h"
+#include "engine/resources.h"
 #include "platform/clock.h"
-#include "tests/backend/queue/server_test_support.h"
+#include "backend/response/response_object_handler.h"
+#include "tests/support/backend_client_fixture.h"
 #include "tests/support/backend_fixtures.h"
 
 namespace {
@@ -47,9 +49,9 @@ using namespace SVServer::Requests;
 using GameRequests::Level;
 using GameRequests::LevelOrder;
 using GameRequests::LevelServer;
-using QueueTest::JsonList;
-using QueueTest::JsonTable;
-using QueueTest::JsonValue;
+using SVCore::Utils::JsonList;
+using SVCore::Utils::JsonTable;
+using SVCore::Utils::JsonValue;
 using SVServer::Server::QueueItem;
 using SVServer::Server::ResponseHandlerPtr;
 using TestSupport::BackendRequest;
@@ -127,59 +129,28 @@ std::vector<std::string> Names(const std::vector<std::shared_ptr<Level>>& levels
 }
 
 // The back-end client as the start-up sequence builds it, registered with the
-// facade, on the loopback back end, with a player.
-class RequestServicesTest : public QueueTest::ServerTest {
+// facade, on the loopback back end, with a player; the device clock is the
+// test's.
+class RequestServicesTest : public TestSupport::BackendClientTest {
 protected:
-    void SetUp() override {
-        QueueTest::ServerTest::SetUp();
-        m_backend.SetFixturesDir(TestSupport::BackendFixturesDir());
+    void PrepareClient() override {
+        // No packaged cache: every cached answer here comes from this test's own calls.
+        Engine::Resources::SetRoot(Dir().File("no-packaged-assets"));
         SVServer::Server::ServerObjectFactory::RegisterType<Level>("vantrel_level");
         SVServer::Server::ServerObjectFactory::RegisterType<LevelOrder>("level_order");
+    }
+    void SetUp() override {
+        TestSupport::BackendClientTest::SetUp();
         m_now = Platform::Clock::NowMillis();
         Platform::Clock::SetNowSource([this] { return m_now; });
-        m_module = std::make_unique<SVServer::ServerModule>(nullptr);
-        SVCore::Kestrun::InitialiseServerKestrun(m_module.get());
-        CreatePlayerThroughFacade();
     }
     void TearDown() override {
-        m_module.reset();
-        QueueTest::ServerTest::TearDown();
-    }
-
-    SVServer::Server::Server& Client() { return m_module->GetServer(); }
-
-    void CreatePlayerThroughFacade() {
-        SVServer::Server::Request create;
-        create.method = "POST";
-        create.endpoint = "users";
-        create.forceDoRequest = true;
-        create.unAuthPayload = JsonTable{{"locale", "en"}, {"vendor_id", "v1"}};
-        bool done = false;
-        SVServer::ServerAccess::AddRequest(create, "", nullptr, [&](const ResponseHandlerPtr& h) {
-            Client().SaveNewPlayerCreatedAuthDetails(h);
-            done = true;
-        });
-        ASSERT_TRUE(RunUntil([&] { return done; }));
-        m_backend.ClearRequests();
+        Engine::Resources::SetRoot({});
+        TestSupport::BackendClientTest::TearDown();
     }
 
     // Steps frames until the managers' log holds `n` entries.
     bool RunUntilLog(std::size_t n) { return RunUntil([&] { return m_managers.log.size() >= n; }); }
-
-    // The queued item of `endpoint`, or none.
-    const QueueItem* Queued(const std::string& endpoint) const {
-        for (const auto& item : m_module->GetServer().GetRequestQueue().Items())
-            if (item->request.endpoint == endpoint) return item.get();
-        return nullptr;
-    }
-
-    // The back end's requests on `path`.
-    std::vector<BackendRequest> SeenOn(const std::string& path) const {
-        std::vector<BackendRequest> out;
-        for (const auto& r : m_backend.Requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
 
     // The request's cache search is of these classes, without field values and
     // not merged into answers.
@@ -203,13 +174,6 @@ protected:
         EXPECT_FALSE(request.cacheObjectIDs.has_value());
     }
 
-    static JsonValue ArgsOf(const BackendRequest& request) {
-        JsonValue data = request.RequestData();
-        const JsonValue* args = data.IsTable() ? data.AsTable().Find("args") : nullptr;
-        return args ? *args : JsonValue();
-    }
-
-    std::unique_ptr<SVServer::ServerModule> m_module;
     Managers m_managers;
     int64_t m_now = 0;
 };
