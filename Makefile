@@ -1,6 +1,7 @@
 # make run   builds a release build and runs the game offline on its packaged data
 # make test  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
-.PHONY: run test deps build-release build-test bench clean
+# make tsan  builds the tests with ThreadSanitizer (build/tsan) and runs them
+.PHONY: run test tsan deps build-release build-test bench clean
 
 PKGS := build-essential cmake ninja-build pkg-config ca-certificates \
         zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libbullet-dev \
@@ -39,6 +40,14 @@ build-test: deps
 
 test: build-test
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# Races: the same tests under ThreadSanitizer; the suppressions file holds
+# documented entries for code outside the project only.
+tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_TSAN=ON -DHEIST_BUILD_BENCH=OFF $(LAUNCHER)
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF $(LAUNCHER)
