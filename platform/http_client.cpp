@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -89,30 +90,42 @@ public:
     void Start(SteadyClock::time_point now, double seconds, std::size_t minBytes) {
         m_window = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
         m_minBytes = minBytes;
-        m_samples.clear();
-        m_samples.push_back({now, 0});
+        m_first = 0;
+        m_count = 1;
+        m_samples[0] = {now, 0};
     }
     bool Enabled() const { return m_window.count() > 0; }
     SteadyClock::duration Window() const { return m_window; }
     // Notes the bytes moved so far; true once fewer than the minimum moved over a whole window.
     bool Stalled(SteadyClock::time_point now, uint64_t moved) {
         if (!Enabled()) return false;
-        if (now - m_samples.back().time >= m_window / SAMPLES) m_samples.push_back({now, moved});
+        if (now - At(m_count - 1).time >= m_window / SAMPLES) {
+            if (m_count == CAPACITY) Drop();  // the spacing keeps the ring from filling; never grow
+            At(m_count++) = {now, moved};
+        }
         // The newest sample at least a window old is the baseline; older ones are not needed.
-        while (m_samples.size() > 1 && now - m_samples[1].time >= m_window) m_samples.pop_front();
-        if (now - m_samples.front().time < m_window) return false;  // younger than one window
-        return moved - m_samples.front().moved < m_minBytes;
+        while (m_count > 1 && now - At(1).time >= m_window) Drop();
+        if (now - At(0).time < m_window) return false;  // younger than one window
+        return moved - At(0).moved < m_minBytes;
     }
 
 private:
     static constexpr int SAMPLES = 16;
+    static constexpr std::size_t CAPACITY = SAMPLES + 2;
     struct Sample {
         SteadyClock::time_point time;
-        uint64_t moved;
+        uint64_t moved = 0;
     };
+    Sample& At(std::size_t i) { return m_samples[(m_first + i) % CAPACITY]; }
+    void Drop() {
+        m_first = (m_first + 1) % CAPACITY;
+        --m_count;
+    }
     SteadyClock::duration m_window{};
     std::size_t m_minBytes = 1;
-    std::deque<Sample> m_samples;
+    std::array<Sample, CAPACITY> m_samples{};
+    std::size_t m_first = 0;
+    std::size_t m_count = 0;
 };
 
 // One transfer from its start to its completion; owned by the worker thread.
@@ -126,9 +139,15 @@ struct Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     SteadyClock::time_point start;
     StallWatch stall;
-    uint64_t progressBytes = 0;  // body bytes up and down in the current hop, as curl counts them
-    uint64_t headerBytes = 0;    // answer header bytes of the current hop
-    uint64_t Moved() const { return progressBytes + headerBytes; }
+    uint64_t headerBytes = 0;  // answer header bytes of the current hop
+    // Bytes up and down in the current hop so far.
+    uint64_t Moved() const {
+        curl_off_t down = 0;
+        curl_off_t up = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        return headerBytes + static_cast<uint64_t>(down) + static_cast<uint64_t>(up);
+    }
     int hops = 0;
     bool bodyTooLarge = false;
     bool budgetExceeded = false;
@@ -159,12 +178,6 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     transfer->held += bytes;
     transfer->response.body.append(data, bytes);
     return bytes;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
-    auto* transfer = static_cast<Transfer*>(user);
-    transfer->progressBytes = static_cast<uint64_t>(downloaded) + static_cast<uint64_t>(uploaded);
-    return 0;
 }
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -210,7 +223,7 @@ std::string Configure(Transfer& transfer) {
     }
     if (!StartsWithIgnoreCase(request.url, "https://") && !StartsWithIgnoreCase(request.url, "http://"))
         return "unsupported URL scheme";
-    transfer.origin = OriginOf(request.url);
+    // The origin was read when the request (or this redirect hop) was queued.
     if (transfer.origin.empty()) return "malformed URL";
 
     CURL* easy = transfer.easy;
@@ -232,9 +245,6 @@ std::string Configure(Transfer& transfer) {
         double millis = std::clamp(request.connectTimeoutSeconds * 1000.0, 1.0, 86400.0 * 1000.0);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(millis));
     }
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -380,6 +390,7 @@ void HttpClient::Shutdown() {
 
 HttpRequestId HttpClient::Send(HttpRequest request, Callback callback) {
     HttpRequestId id;
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         id = m_nextId++;
@@ -391,8 +402,11 @@ HttpRequestId HttpClient::Send(HttpRequest request, Callback callback) {
         }
         m_submitted.push_back({id, std::move(request)});
         ++m_inFlight;
+        // One wake-up until the worker has taken what was sent.
+        wake = !m_wakePending;
+        m_wakePending = true;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    if (wake) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
     return id;
 }
 
@@ -473,8 +487,9 @@ void HttpClient::Run() {
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
     auto* multi = static_cast<CURLM*>(m_multi);
-    // Transfers waiting for a free slot at their host, in the order sent.
-    std::deque<std::unique_ptr<Transfer>> waiting;
+    // Transfers waiting for a free slot at their host, by origin, each in the order sent.
+    std::map<std::string, std::deque<std::unique_ptr<Transfer>>> waiting;
+    std::size_t waitingCount = 0;
     std::map<CURL*, std::unique_ptr<Transfer>> active;
     std::map<std::string, std::size_t> perHost;  // running transfers by origin
     // Reset handles kept for the next transfers (the multi handle keeps the connections).
@@ -494,15 +509,21 @@ void HttpClient::Run() {
     };
     auto complete = [&](std::unique_ptr<Transfer> transfer) {
         releaseHandle(*transfer);
-        std::lock_guard lock(m_mutex);
-        --m_inFlight;
-        if (m_cancelled.erase(transfer->id) == 0) {
-            m_completed.push_back({transfer->id, std::move(transfer->response), transfer->held});
-        } else {
-            Release(transfer->held);
+        bool wake = false;
+        {
+            std::lock_guard lock(m_mutex);
+            --m_inFlight;
+            // Waiters wait for the first completion or for the last transfer.
+            wake = m_inFlight == 0;
+            if (m_cancelled.erase(transfer->id) == 0) {
+                wake = wake || m_completed.empty();
+                m_completed.push_back({transfer->id, std::move(transfer->response), transfer->held});
+            } else {
+                Release(transfer->held);
+            }
+            transfer->held = 0;
         }
-        transfer->held = 0;
-        m_changed.notify_all();
+        if (wake) m_changed.notify_all();  // outside the lock: the waiter need not wait for it again
     };
     // Configures and adds the transfer's current hop; false (with the error set) when refused.
     auto startHop = [&](Transfer& transfer) {
@@ -524,27 +545,28 @@ void HttpClient::Run() {
             transfer.response.error = refused;
             return false;
         }
-        transfer.progressBytes = 0;
         transfer.headerBytes = 0;
         transfer.stall.Start(SteadyClock::now(), transfer.request.stallSeconds, transfer.request.stallMinBytes);
         return true;
     };
     auto startWaiting = [&] {
-        for (auto it = waiting.begin(); it != waiting.end();) {
-            Transfer& transfer = **it;
-            if (perHost[transfer.origin] >= perHostLimit) {
-                ++it;
-                continue;
+        for (auto host = waiting.begin(); host != waiting.end();) {
+            auto& queue = host->second;
+            std::size_t& running = perHost[host->first];
+            while (!queue.empty() && running < perHostLimit) {
+                auto owned = std::move(queue.front());
+                queue.pop_front();
+                --waitingCount;
+                if (!startHop(*owned)) {
+                    complete(std::move(owned));
+                    continue;
+                }
+                ++running;
+                CURL* easy = owned->easy;
+                active.emplace(easy, std::move(owned));
             }
-            auto owned = std::move(*it);
-            it = waiting.erase(it);
-            if (!startHop(*owned)) {
-                complete(std::move(owned));
-                continue;
-            }
-            ++perHost[owned->origin];
-            CURL* easy = owned->easy;
-            active.emplace(easy, std::move(owned));
+            if (running == 0) perHost.erase(host->first);
+            host = queue.empty() ? waiting.erase(host) : std::next(host);
         }
     };
     // Takes a running transfer out of the multi handle and its host's count.
@@ -563,6 +585,7 @@ void HttpClient::Run() {
             std::lock_guard lock(m_mutex);
             if (m_stopping) break;
             incoming.swap(m_submitted);
+            m_wakePending = false;
             cancelled.assign(m_cancelled.begin(), m_cancelled.end());
         }
 
@@ -574,17 +597,24 @@ void HttpClient::Run() {
             transfer->budget = &m_bodyBytes;
             transfer->budgetLimit = m_options.maxBodyBytesInFlight;
             transfer->origin = OriginOf(transfer->request.url);
-            waiting.push_back(std::move(transfer));
+            ++waitingCount;
+            std::string origin = transfer->origin;
+            waiting[origin].push_back(std::move(transfer));
         }
 
         for (HttpRequestId id : cancelled) {
-            auto queued = std::find_if(waiting.begin(), waiting.end(), [id](const auto& t) { return t->id == id; });
-            if (queued != waiting.end()) {
+            bool wasWaiting = false;
+            for (auto& [origin, queue] : waiting) {
+                auto queued = std::find_if(queue.begin(), queue.end(), [id](const auto& t) { return t->id == id; });
+                if (queued == queue.end()) continue;
                 auto transfer = std::move(*queued);
-                waiting.erase(queued);
+                queue.erase(queued);
+                --waitingCount;
                 complete(std::move(transfer));  // dropped: the id is in the cancelled set
-                continue;
+                wasWaiting = true;
+                break;
             }
+            if (wasWaiting) continue;
             auto it = std::find_if(active.begin(), active.end(),
                                    [id](const auto& entry) { return entry.second->id == id; });
             if (it != active.end()) complete(detach(it));
@@ -610,7 +640,9 @@ void HttpClient::Run() {
                 transfer->response = HttpResponse{};
                 curl_easy_reset(transfer->easy);
                 transfer->origin = OriginOf(transfer->request.url);
-                waiting.push_front(std::move(transfer));
+                ++waitingCount;
+                std::string origin = transfer->origin;
+                waiting[origin].push_front(std::move(transfer));
                 continue;
             }
             complete(std::move(transfer));
@@ -641,7 +673,7 @@ void HttpClient::Run() {
             stalled->response.error = reason;
             complete(std::move(stalled));
         }
-        if (freedSlot && !waiting.empty()) continue;  // start the next ones at once
+        if (freedSlot && waitingCount > 0) continue;  // start the next ones at once
 
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(nextCheck.count()), nullptr);
     }
@@ -652,9 +684,11 @@ void HttpClient::Run() {
         Release(transfer->held);
     }
     active.clear();
-    for (auto& transfer : waiting) {
-        releaseHandle(*transfer);
-        Release(transfer->held);
+    for (auto& [origin, queue] : waiting) {
+        for (auto& transfer : queue) {
+            releaseHandle(*transfer);
+            Release(transfer->held);
+        }
     }
     waiting.clear();
     for (CURL* easy : idleHandles) curl_easy_cleanup(easy);

@@ -152,6 +152,7 @@ private:
     std::size_t m_inFlight = 0;  // submitted, not yet completed
     HttpRequestId m_nextId = 1;
     bool m_stopping = false;
+    bool m_wakePending = false;  // a wake-up of the worker is on its way
     const HttpClientOptions m_options;
     std::atomic<std::size_t> m_bodyBytes{0};  // answer bodies held, see HttpClientOptions
     void* m_multi = nullptr;  // CURLM*, owned by the worker loop
