@@ -101,6 +101,12 @@ void Bootstrap::InitCore() {
 
 void Bootstrap::InitCoreUI() {
     m_coreUI = std::make_unique<UI::CoreUI>();
+    // Use statistics name the pop-up and screen on top of the core canvas.
+    Stats::UseStatsManager::SetCanvasSource([coreUI = ModuleHandle<UI::CoreUI>(m_coreUI.get())]() -> Engine::Transform* {
+        UI::CoreUI* ui = coreUI.Get();
+        Engine::Canvas* canvas = ui ? ui->GetCanvas() : nullptr;
+        return canvas ? canvas->GetTransform() : nullptr;
+    });
     m_startedModules.push_back("CoreUI");
 }
 

@@ -11,6 +11,7 @@ Detail::FrameClock::State& State() { return Detail::Clock().Data(); }
 
 float Time::DeltaTime() { return State().deltaTime; }
 float Time::UnscaledDeltaTime() { return State().unscaledDeltaTime; }
+float Time::SmoothDeltaTime() { return State().smoothDeltaTime; }
 double Time::ScaledTime() { return State().time; }
 double Time::UnscaledTime() { return State().unscaledTime; }
 double Time::RealtimeSinceStartup() { return Detail::Clock().RealtimeSinceStartup(); }

@@ -12,6 +12,8 @@ public:
     // Scaled seconds of the current frame (the fixed step inside FixedUpdate).
     static float DeltaTime();
     static float UnscaledDeltaTime();
+    // DeltaTime averaged over recent frames (steadier against spikes).
+    static float SmoothDeltaTime();
     // Scaled seconds since the engine started.
     static double ScaledTime();
     static double UnscaledTime();

@@ -27,10 +27,7 @@ void PopupForceUpgrade::OnUpgradePressed() {
 
 PopupForceUpgrade* PopupForceUpgrade::ShowForceUpgrade(const Server::ServerDelegate* serverInterface) {
     if (!serverInterface) return nullptr;
-    const std::shared_ptr<const Engine::Prefab> popUpTemplate = serverInterface->GetForceUpgradePopUp();
-    if (!popUpTemplate) return nullptr;
-    Engine::GameObject* copy = Engine::Instantiate(popUpTemplate);
-    return copy ? copy->GetComponent<PopupForceUpgrade>() : nullptr;
+    return PopUpBase::ShowPopup<PopupForceUpgrade>(serverInterface->GetForceUpgradePopUp());
 }
 
 void PopupForceUpgrade::SetStoreLinkLookup(StoreLinkLookup lookup) { s_storeLinkLookup = std::move(lookup); }

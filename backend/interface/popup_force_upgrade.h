@@ -27,8 +27,9 @@ public:
     // Bound to the upgrade button: opens the store link; nothing without one.
     void OnUpgradePressed();
 
-    // Shows the delegate's force-upgrade template in the active scene; none
-    // when there is no delegate or template, or the copy has no such pop-up.
+    // Shows the delegate's force-upgrade template as a pop-up under the core
+    // canvas; none when there is no delegate, template or canvas, or the copy
+    // has no such pop-up.
     // The queue calls this once, when it pauses for the upgrade.
     static PopupForceUpgrade* ShowForceUpgrade(const Server::ServerDelegate* serverInterface);
 

@@ -26,6 +26,10 @@ void FrameClock::BeginFrame(float unscaledSeconds) {
     m_state.deltaTime = dt * m_state.timeScale;
     m_state.unscaledTime += dt;
     m_state.time += m_state.deltaTime;
+    // An exponential average of the scaled frame time, seeded by the first frame.
+    m_state.smoothDeltaTime = m_state.frameCount == 1
+                                  ? m_state.deltaTime
+                                  : m_state.smoothDeltaTime + (m_state.deltaTime - m_state.smoothDeltaTime) * SMOOTHING;
 }
 
 double FrameClock::RealNow() const { return m_realClock ? m_realClock() : SteadySeconds(); }

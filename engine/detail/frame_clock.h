@@ -25,7 +25,10 @@ public:
         double realtimeStart = 0.0;
         bool inFixedStep = false;
         float fixedAccumulator = 0.0f;
+        float smoothDeltaTime = 0.0f;
     };
+    // Weight of the newest frame in the smoothed frame time.
+    static constexpr float SMOOTHING = 0.2f;
 
     // Zero time, frame 0, on the steady clock.
     FrameClock();

@@ -5,6 +5,8 @@
 #include "engine/animation/animation_curve.h"
 #include "engine/color.h"
 #include "engine/math.h"
+#include "engine/time.h"
+#include "tests/support/frame_driver.h"
 
 using namespace Engine;
 using namespace Engine::Math;
@@ -69,6 +71,17 @@ TEST(InterpolationTest, CurvesEvaluateBetweenAndBeyondTheirKeys) {
     steps.AddKey({1.0f, 10.0f});
     steps.AddKey({0.0f, 0.0f});
     EXPECT_EQ(steps.Keys().front().time, 0.0f);
+}
+
+class SmoothDeltaTest : public TestSupport::EngineTest {};
+
+TEST_F(SmoothDeltaTest, FollowsTheFrameTimeWithoutItsSpikes) {
+    driver.StepWith(0.02f);
+    EXPECT_FLOAT_EQ(Time::SmoothDeltaTime(), 0.02f);
+    driver.StepWith(0.52f);  // one spike moves it by a fifth of the jump
+    EXPECT_NEAR(Time::SmoothDeltaTime(), 0.12f, 1e-5f);
+    driver.StepWith(0.02f, 40);
+    EXPECT_NEAR(Time::SmoothDeltaTime(), 0.02f, 1e-4f);
 }
 
 }  // namespace

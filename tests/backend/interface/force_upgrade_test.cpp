@@ -18,6 +18,7 @@
 #include "engine/resources.h"
 #include "engine/scene_manager.h"
 #include "platform/link_opener.h"
+#include "tests/support/core_canvas.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
@@ -33,6 +34,7 @@ protected:
     void SetUp() override {
         ServiceTest::SetUp();
         SVCore::Application::SetApplicationVersion("2.4.0.3100");
+        m_canvas.emplace();
     }
 
     // The server interface on a scene object, with a pop-up template built by code.
@@ -45,14 +47,15 @@ protected:
     }
 
     RecordingAnalytics m_analytics;
+    std::optional<TestSupport::CoreCanvas> m_canvas;
 };
 
 TEST_F(ForceUpgradeTest, ShowingThePopUpReportsTheRunningVersion) {
     SVCore::Kestrun::InitialiseAnalyticsKestrun(&m_analytics);
     PopupForceUpgrade* popUp = PopupForceUpgrade::ShowForceUpgrade(MakeInterface());
     ASSERT_NE(popUp, nullptr);
-    EXPECT_EQ(popUp->GetGameObject()->GetScene(), Engine::SceneManager::GetActiveScene());
-    EXPECT_EQ(popUp->GetTransform()->Parent(), nullptr);
+    EXPECT_EQ(popUp->GetTransform()->Parent(), m_canvas->Canvas()->GetTransform());
+    EXPECT_EQ(SVUserInterface::PopUpBase::NumPopupsActive(), 1);
 
     ASSERT_EQ(m_analytics.events.size(), 1u);
     EXPECT_EQ(m_analytics.events[0].name, "forced_upgrade_popup");

@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "engine/prefab.h"
 #include "platform/key_value_store.h"
+#include "tests/support/core_canvas.h"
 #include "tests/support/recording_doubles.h"
 
 namespace QueueTest {
@@ -123,6 +124,7 @@ TEST_F(ServerTest, MaintenanceLockAndUpgradePauseTheQueueForTheRun) {
 }
 
 TEST_F(ServerTest, UpgradeRequiredShowsTheForceUpgradePopUpOnce) {
+    TestSupport::CoreCanvas canvas;
     TestSupport::RecordingAnalytics analytics;
     SVCore::Kestrun::InitialiseAnalyticsKestrun(&analytics);
     auto* iface = Engine::GameObject::Create("Server")->AddComponent<SVServer::ServerInterface>();

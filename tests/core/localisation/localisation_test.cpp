@@ -8,6 +8,7 @@
 
 #include "core/json/json_serializer.h"
 #include "core/localisation/localisation_manager.h"
+#include "core/localisation/text_extensions.h"
 #include "core/localisation/text_manager.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -180,6 +181,17 @@ TEST_F(LocalisationTest, MalformedFilesKeepWhatWasReadAndLog) {
             logged |= entry.message.rfind("The text file is not in JSON format, ", 0) == 0;
         EXPECT_TRUE(logged) << c.content;
     }
+}
+
+TEST(TextExtensionsTest, SetTextAlphaCapsAtOne) {
+    Engine::Text text;
+    text.SetColor(Engine::Color(0.2f, 0.4f, 0.6f, 0.1f));
+    SVLocalisation::Localisation::TextExtensions::SetTextAlpha(text, 1.5f);
+    EXPECT_EQ(text.GetColor(), Engine::Color(0.2f, 0.4f, 0.6f, 1.0f));
+    SVLocalisation::Localisation::TextExtensions::SetTextAlpha(text, 0.4f);
+    EXPECT_FLOAT_EQ(text.GetColor().a, 0.4f);
+    SVLocalisation::Localisation::TextExtensions::SetTextAlpha(text, -0.5f);
+    EXPECT_FLOAT_EQ(text.GetColor().a, -0.5f);
 }
 
 // The packaged languages: both complete, and every key the game and the
