@@ -2,6 +2,7 @@
 
 #include "core/facade/kestrun.h"
 #include "engine/game_object.h"
+#include "engine/runtime.h"
 
 namespace TestSupport {
 
@@ -16,6 +17,7 @@ public:
 
 CoreCanvas::CoreCanvas() {
     Engine::GameObject* go = Engine::GameObject::Create("CoreCanvas");
+    Engine::DontDestroyOnLoad(go);  // as the game's core canvas, it outlives scene loads
     m_canvas = go->AddComponent<Engine::Canvas>();
     m_coreUI.SetDelegate(go->AddComponent<CanvasDelegate>());
     SVCore::Kestrun::InitialiseCoreKestrun(nullptr, nullptr, {}, &m_coreUI);
