@@ -110,6 +110,16 @@ TEST_F(UiBaseTest, PopUpsAreShownLastUnderTheCanvasCountedAndClosedOnce) {
     EXPECT_EQ(PopUpBase::NumPopupsActive(), 0);
     EXPECT_EQ(counts, (std::vector<int32_t>{1, 0}));
 
+    // By resource path: the same, from the packaged (here: registered) template.
+    Engine::Resources::RegisterPrefab("Prefabs/Popups/PlainPopUp",
+                                      [](Engine::GameObject& root) { root.AddComponent<PlainPopUp>(); });
+    auto* byPath = PopUpBase::ShowPopup<PlainPopUp>("Prefabs/Popups/PlainPopUp");
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_EQ(byPath->GetTransform()->Parent(), canvas->GetTransform());
+    EXPECT_EQ(byPath->GetTransform()->GetSiblingIndex(), canvas->GetTransform()->ChildCount() - 1);
+    Engine::Destroy(byPath->GetGameObject());
+    driver.Step();
+
     // Wrong type, missing template, no canvas: nothing counted.
     EXPECT_EQ(PopUpBase::ShowPopup<StubbornPopUp>(PopUpTemplate<PlainPopUp>(false)), nullptr);
     EXPECT_EQ(PopUpBase::ShowPopup<PlainPopUp>("Prefabs/Popups/Missing"), nullptr);
