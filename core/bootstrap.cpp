@@ -81,6 +81,9 @@ void Bootstrap::RunStartupSequence() {
     InitCore();
     InitServer();
     InitLocalisation();
+    // Once the texts (and the settings) are ready, nothing scheduled by an
+    // earlier run is left.
+    m_localPushNotification->Initialise();
     InitSceneExecutionOrder();
 }
 
@@ -94,8 +97,9 @@ void Bootstrap::InitCore() {
     InitDeviceSettingsManager();
     InitCoreUI();
     InitInput();
+    InitLocalPushNotification();
     Kestrun::InitialiseCoreKestrun(m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager,
-                                   m_coreUI.get(), m_inputController);
+                                   m_coreUI.get(), m_inputController, m_localPushNotification.get());
     m_startedModules.push_back("CoreAccess");
 }
 
@@ -118,6 +122,11 @@ void Bootstrap::InitInput() {
     if (auto* coreInputInterface = Engine::FindObjectOfType<Input::CoreInputInterface>())
         controller->Initialise(coreInputInterface);
     m_startedModules.push_back("SVInputController");
+}
+
+void Bootstrap::InitLocalPushNotification() {
+    m_localPushNotification = std::make_unique<Notifications::LocalPushNotification>();
+    m_startedModules.push_back("LocalPushNotification");
 }
 
 void Bootstrap::InitLocalisation() {
@@ -207,6 +216,7 @@ void Bootstrap::OnApplicationPause(bool paused) {
     if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
     if (paused) WriteSaveData();
     if (m_server) m_server->DoOnApplicationPause(paused);
+    if (m_localPushNotification) m_localPushNotification->DoOnApplicationPause(paused);
     Events::CoreEvents::SendLowPriorityOnApplicationPauseEvent(paused);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/input/sv_input_controller.h"
 #include "core/localisation/text_manager.h"
+#include "core/notifications/local_push_notification.h"
 #include "core/ui/core_ui.h"
 #include "engine/component.h"
 #include "engine/ref.h"
@@ -84,6 +85,7 @@ private:
     void InitCoreUI();
     void InitInput();
     void InitLocalisation();
+    void InitLocalPushNotification();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
     void HandleRecievedMemoryWarning();
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<UI::CoreUI> m_coreUI;
     Engine::Ref<Input::SVInputController> m_inputController;
     std::unique_ptr<SVLocalisation::Localisation::TextManager> m_textManager;
+    std::unique_ptr<Notifications::LocalPushNotification> m_localPushNotification;
 
     std::vector<std::string> m_startedModules;
     bool m_ranStartup = false;

@@ -5,6 +5,7 @@
 #include "core/input/sv_input_controller.h"
 #include "core/localisation/localisation_manager.h"
 #include "core/localisation/text_manager.h"
+#include "core/notifications/local_push_notification.h"
 #include "core/ui/core_ui.h"
 
 
@@ -23,12 +24,13 @@ void Kestrun::InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> save
                                     ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                     Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
                                     ModuleHandle<UI::CoreUI> coreUI,
-                                    Engine::Ref<Input::SVInputController> inputController) {
+                                    Engine::Ref<Input::SVInputController> inputController,
+                                    ModuleHandle<Notifications::LocalPushNotification> localPushNotification) {
     auto& k = Instance();
     if (!k.m_coreAccess)
         k.m_coreAccess = std::make_unique<CoreAccess>(std::move(saveDataManager), std::move(useStatsManager),
                                                       std::move(deviceSettingsManager), std::move(coreUI),
-                                                      std::move(inputController));
+                                                      std::move(inputController), std::move(localPushNotification));
 }
 
 void Kestrun::InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager) {
@@ -92,12 +94,20 @@ std::optional<std::string> Kestrun::ServerAccess::GetClientABGroupIDFromTestID(c
 Kestrun::CoreAccess::CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                                 ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                 Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
-                                ModuleHandle<UI::CoreUI> coreUI, Engine::Ref<Input::SVInputController> inputController)
+                                ModuleHandle<UI::CoreUI> coreUI, Engine::Ref<Input::SVInputController> inputController,
+                                ModuleHandle<Notifications::LocalPushNotification> localPushNotification)
     : m_saveDataManager(std::move(saveDataManager)),
       m_useStatsManager(std::move(useStatsManager)),
       m_deviceSettingsManager(std::move(deviceSettingsManager)),
       m_coreUI(std::move(coreUI)),
-      m_inputController(std::move(inputController)) {}
+      m_inputController(std::move(inputController)),
+      m_localPushNotification(std::move(localPushNotification)) {}
+
+void Kestrun::CoreAccess::CreateLocalPushNotification(int64_t inMilisecons, const std::string& title,
+                                                      const std::string& messageBody, const std::string& cancelKey) {
+    if (auto* scheduler = m_localPushNotification.Get())
+        scheduler->SendLocalPushNotification(inMilisecons, title, messageBody, cancelKey);
+}
 
 Engine::Canvas* Kestrun::CoreAccess::GetCanvas() const {
     auto* coreUI = m_coreUI.Get();

@@ -36,6 +36,9 @@ class CoreUI;
 namespace Input {
 class SVInputController;
 }
+namespace Notifications {
+class LocalPushNotification;
+}
 }  // namespace SVCore
 namespace SVLocalisation::Localisation {
 class TextManager;
@@ -52,7 +55,8 @@ public:
         CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                    ModuleHandle<Stats::UseStatsManager> useStatsManager,
                    Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
-                   ModuleHandle<UI::CoreUI> coreUI = {}, Engine::Ref<Input::SVInputController> inputController = {});
+                   ModuleHandle<UI::CoreUI> coreUI = {}, Engine::Ref<Input::SVInputController> inputController = {},
+                   ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {});
 
         // None while there is no live use-statistics manager.
         Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager.Get(); }
@@ -102,6 +106,10 @@ public:
         // user interface or its canvas.
         Engine::Canvas* GetCanvas() const;
 
+        // Schedules a local notification; nothing without the scheduler.
+        void CreateLocalPushNotification(int64_t inMilisecons, const std::string& title,
+                                         const std::string& messageBody, const std::string& cancelKey);
+
         // Gated touches (see SVInputController); false without the controller.
         bool GetMouseButtonDown(int button) const;
         bool GetMouseButton(int button) const;
@@ -117,6 +125,7 @@ public:
         Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
         ModuleHandle<UI::CoreUI> m_coreUI;
         Engine::Ref<Input::SVInputController> m_inputController;
+        ModuleHandle<Notifications::LocalPushNotification> m_localPushNotification;
     };
 
     class LocalisationAccess {
@@ -190,7 +199,8 @@ public:
                                       ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                       Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
                                       ModuleHandle<UI::CoreUI> coreUI = {},
-                                      Engine::Ref<Input::SVInputController> inputController = {});
+                                      Engine::Ref<Input::SVInputController> inputController = {},
+                                      ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {});
     static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler);
     static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);

@@ -21,6 +21,7 @@
 #include "platform/device_info.h"
 #include "platform/key_value_store.h"
 #include "platform/link_opener.h"
+#include "platform/local_notifications.h"
 #include "platform/native_plugins.h"
 #include "platform/reachability.h"
 #include "platform/secret_store.h"
@@ -42,6 +43,7 @@ void ResetServiceState() {
     Platform::Reachability::Reset();
     Platform::Clock::Reset();
     Platform::LinkOpener::Reset();
+    Platform::LocalNotifications::Reset();
     SVServer::Events::ServerEvents::Reset();
     SVServer::UI::PopupForceUpgrade::ResetStatics();
     SVServer::ServerAddressSettings::Reset();

@@ -93,7 +93,8 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(boot->StartedModules(),
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
-                                        "DeviceSettingsManager", "CoreUI", "SVInputController", "CoreAccess",
+                                        "DeviceSettingsManager", "CoreUI", "SVInputController",
+                                        "LocalPushNotification", "CoreAccess",
                                         "TextManager"}));
     ASSERT_NE(Kestrun::Core(), nullptr);
     EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), boot->GetSaveDataManager());

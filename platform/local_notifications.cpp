@@ -1,0 +1,83 @@
+#include "platform/local_notifications.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/data_root.h"
+#include "platform/file_system.h"
+
+namespace Platform {
+
+namespace {
+
+struct State {
+    std::vector<LocalNotifications::Notification> scheduled;
+    int32_t nextId = 1;
+    int cancelAllCount = 0;
+};
+
+State& S() {
+    static State s_state;
+    return s_state;
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+// Keeps the schedule file in step with what is scheduled; a failed write only
+// loses the record of the schedule, never the schedule itself.
+void WriteSchedule() {
+    std::string text;
+    for (const auto& n : S().scheduled)
+        text += std::to_string(n.id) + "\t" + std::to_string(n.delaySeconds) + "\t" + Escape(n.title) + "\t" +
+                Escape(n.body) + "\n";
+    const auto path = DataRoot::SafeJoin(DataRoot::PersistentDataPath(), LocalNotifications::SCHEDULE_FILE);
+    if (path) FileSystem::WriteFileAtomic(*path, std::string_view(text), 0600);
+}
+
+}  // namespace
+
+int32_t LocalNotifications::Schedule(int64_t delaySeconds, const std::string& title, const std::string& body,
+                                     const std::array<float, 4>& smallIconColor, const std::string& smallIcon,
+                                     bool silent) {
+    Notification n;
+    n.id = S().nextId++;
+    n.delaySeconds = delaySeconds;
+    n.title = title;
+    n.body = body;
+    n.smallIconColor = smallIconColor;
+    n.smallIcon = smallIcon;
+    n.silent = silent;
+    S().scheduled.push_back(std::move(n));
+    WriteSchedule();
+    return S().scheduled.back().id;
+}
+
+void LocalNotifications::Cancel(int32_t id) {
+    std::erase_if(S().scheduled, [id](const Notification& n) { return n.id == id; });
+    WriteSchedule();
+}
+
+void LocalNotifications::CancelAll() {
+    S().scheduled.clear();
+    ++S().cancelAllCount;
+    WriteSchedule();
+}
+
+std::vector<LocalNotifications::Notification> LocalNotifications::Scheduled() { return S().scheduled; }
+
+int LocalNotifications::CancelAllCount() { return S().cancelAllCount; }
+
+void LocalNotifications::Reset() { S() = State{}; }
+
+}  // namespace Platform
