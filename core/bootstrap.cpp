@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/debugging/debugger.h"
 #include "core/device/app_delegate_blarevox.h"
 #include "core/device/device_settings_manager.h"
 #include "core/events/core_events.h"
@@ -88,7 +89,7 @@ void Bootstrap::RunStartupSequence() {
 }
 
 void Bootstrap::InitDebugger() {
-    // The framework's debug hooks are empty; nothing to initialise yet.
+    Debugging::Debugger::Init();
 }
 
 void Bootstrap::InitCore() {
