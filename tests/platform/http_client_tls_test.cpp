@@ -66,6 +66,13 @@ protected:
         m_server->Get("/secure", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("secret page", "text/plain");
         });
+        // Down to plain http on the same host and port, or up to https again.
+        m_server->Get("/down", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://127.0.0.1:" + std::to_string(m_port) + "/secure", 307);
+        });
+        m_server->Get("/again", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/secure", 302);
+        });
         m_port = m_server->bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
         m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -77,10 +84,10 @@ protected:
         if (m_thread.joinable()) m_thread.join();
     }
 
-    HttpResponse Fetch(const std::string& host, const std::string& caBundle) {
+    HttpResponse Fetch(const std::string& host, const std::string& caBundle, const std::string& path = "/secure") {
         HttpClient client;
         HttpRequest request;
-        request.url = "https://" + host + ":" + std::to_string(m_port) + "/secure";
+        request.url = "https://" + host + ":" + std::to_string(m_port) + path;
         request.connectTimeoutSeconds = 5;
         request.stallSeconds = 5;
         request.caBundlePath = caBundle;
@@ -110,6 +117,15 @@ TEST_F(HttpClientTlsTest, TrustedCertificateIsAccepted) {
     HttpResponse response = Fetch("127.0.0.1", m_certPath);
     EXPECT_EQ(response.status, 200) << response.error;
     EXPECT_EQ(response.body, "secret page");
+}
+
+TEST_F(HttpClientTlsTest, RedirectsStayOnHttps) {
+    HttpResponse followed = Fetch("127.0.0.1", m_certPath, "/again");
+    EXPECT_EQ(followed.status, 200) << followed.error;
+    EXPECT_EQ(followed.body, "secret page");
+    // From https down to http is never followed: the redirect is the answer.
+    HttpResponse refused = Fetch("127.0.0.1", m_certPath, "/down");
+    EXPECT_EQ(refused.status, 307) << refused.error;
 }
 
 TEST_F(HttpClientTlsTest, CertificateForAnotherHostIsRefused) {
