@@ -151,7 +151,8 @@ struct Transfer {
     int hops = 0;
     bool bodyTooLarge = false;
     bool budgetExceeded = false;
-    std::atomic<std::size_t>* budget = nullptr;  // the client's count of held body bytes
+    // The client's count of held body bytes; the client outlives every transfer of its worker.
+    std::atomic<std::size_t>* budget = nullptr;
     std::size_t budgetLimit = 0;
     std::size_t held = 0;  // this transfer's share of *budget
 

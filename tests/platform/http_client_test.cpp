@@ -432,6 +432,36 @@ TEST_F(HttpClientTest, SlowTransferThatKeepsMovingCompletesAndAStalledOneFails) 
     EXPECT_LT(failed.elapsedSeconds, 2.0);
 }
 
+TEST_F(HttpClientTest, ConnectionThatCannotBeSetUpEndsAtTheConnectLimit) {
+    // A listener that accepts nothing, its queue filled: a further connection attempt hangs.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 8; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+
+    HttpClient client;
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    request.connectTimeoutSeconds = 0.3;
+    request.stallSeconds = 0;  // only the connect limit can end it
+    HttpResponse response = Fetch(client, request);
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.error.empty());
+    EXPECT_LT(response.elapsedSeconds, 3.0) << response.error;
+}
+
 TEST_F(HttpClientTest, BodyLimitHoldsAtItsExactBoundary) {
     HttpClient client;
     struct Case {
