@@ -1,7 +1,7 @@
 // The settings document as the back end delivers it: the helper object
 // "settings" of a "games-settings" answer, filed in the object cache as a
 // record of type "game", where only a later document for this game replaces
-// the one held.
+// the one held, and written whole into the cache file.
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,32 @@ TEST_F(SettingsAnswerTest, TheCacheKeepsTheDocumentUntilALaterOneForThisGameArri
         const auto held = std::dynamic_pointer_cast<GameSettings>(m_cache.GetObject(GameSettings::OBJECT_ID)->objectData);
         ASSERT_NE(held, nullptr) << a.what;
         EXPECT_EQ(held->taserSettings->repeatTaserOffer, a.heldAfter) << a.what;
+    }
+}
+
+// The cache file keeps the stored form: every field, the one without a key
+// included, and absent sections as absent.
+TEST_F(SettingsAnswerTest, TheCacheFileKeepsTheWholeDocument) {
+    auto full = std::make_shared<GameSettings>();
+    full->ParseResponse(SettingsTest::FullDocumentFixture(), true);
+    full->taserSettings->timeBeforeNoThanks = 2500.0f;
+    auto sparse = std::make_shared<GameSettings>();
+    sparse->ParseResponse(Document("vantrel", 3000, 7), true);
+    for (const auto& doc : {full, sparse}) {
+        const JsonTable stored = doc->GenerateStoredTable();
+        {
+            ServerCache writer;
+            doc->SetWriteToDisk();
+            writer.SetObject(GameSettings::OBJECT_ID, doc);
+            ASSERT_TRUE(writer.WriteOutSerializeCache());
+        }
+        ServerCache reader;
+        reader.LoadCache();
+        const auto item = reader.GetObject(GameSettings::OBJECT_ID);
+        ASSERT_TRUE(item);
+        const auto loaded = std::dynamic_pointer_cast<GameSettings>(item->objectData);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GenerateStoredTable(), stored);
     }
 }
 
