@@ -84,6 +84,7 @@ TEST_F(ServerTest, ProcessingPausesEveryRequestForThirtySecondsThenSendsAgain) {
     EXPECT_EQ(StatusOf(key), QueueStatus::REPEAT);
     Queue(GadgetRequest("x"), "b");
     driver.RunFor(5.0);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(m_backend.RequestCount(), 1u) << "nothing goes out while paused";
     EXPECT_TRUE(m_calls.empty());
 
@@ -116,6 +117,7 @@ TEST_F(ServerTest, MaintenanceLockAndUpgradePauseTheQueueForTheRun) {
         EXPECT_EQ(StatusOf(key), c.after);
         driver.AdvanceRealTime(120.0);
         driver.RunFor(2.0);
+        PumpFor(std::chrono::milliseconds(200));
         EXPECT_TRUE(m_server->IsQueuePaused()) << "still paused";
         EXPECT_TRUE(m_calls.empty()) << "no callback";
         EXPECT_EQ(Seen("/gadgets"), 1u);
@@ -134,17 +136,23 @@ TEST_F(ServerTest, UpgradeRequiredShowsTheForceUpgradePopUpOnce) {
     StartServer(iface);
     CreatePlayer();
     m_backend.Script(ScriptedAnswer::Status("GET", "", Server::VERSION_ERROR, 0));
-    Queue(GadgetRequest(), "a");
-    Queue(GadgetRequest("x"), "b");
+    std::string ka = Queue(GadgetRequest(), "a");
+    std::string kb = Queue(GadgetRequest("x"), "b");
     ASSERT_TRUE(RunUntil([&] { return m_server->IsQueuePaused(); }));
     ASSERT_TRUE(m_backend.WaitForRequests(2, std::chrono::seconds(5)));
-    driver.RunFor(1.0);
-    // The second answer came while paused: no second pop-up.
+    // The answer read while paused skips the table: no second pop-up, and it
+    // ends as the back end's error; the other item waits for the run.
+    ASSERT_TRUE(RunUntil([&] { return !m_calls.empty(); }));
+    driver.RunFor(0.5);
     std::size_t shown = 0;
     for (const auto& e : analytics.events) shown += e.name == SVServer::UI::PopupForceUpgrade::ANALYTICS_EVENT;
     EXPECT_EQ(shown, 1u);
     EXPECT_NE(Engine::GameObject::Find("PopupForceUpgrade"), nullptr);
-    EXPECT_TRUE(m_calls.empty());
+    ASSERT_EQ(m_calls.size(), 1u);
+    EXPECT_EQ(m_calls[0].what, "error");
+    EXPECT_EQ(m_calls[0].Code(), Server::VERSION_ERROR);
+    const std::string& other = m_calls[0].who == "a" ? kb : ka;
+    EXPECT_EQ(StatusOf(other), QueueStatus::IN_PROGRESS);
 }
 
 TEST_F(ServerTest, RedirectFallsBackOneEnvironmentPerAnswerAndTheChoiceSurvivesARestart) {
@@ -227,7 +235,7 @@ TEST_F(ServerTest, ResponseTimeOutEndsTheItemAndTheLateAnswerIsIgnored) {
     EXPECT_EQ(m_calls[0].error.Find("status")->AsString(), "Max specified timeout reached");
     EXPECT_EQ(StatusOf(key), QueueStatus::TIMEOUT);
     ASSERT_TRUE(m_backend.WaitForRequests(1, std::chrono::seconds(5)));
-    driver.RunFor(1.0);
+    PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(m_calls.size(), 1u) << "the answer after the time-out is ignored";
 
     // An answer in time stops the time-out.
@@ -267,6 +275,7 @@ TEST_F(ServerTest, FreezeHoldsBackRequestsUntilAnAnswerWithoutTheSwitch) {
     std::string key = Queue(GadgetRequest(), "held");
     EXPECT_EQ(StatusOf(key), std::nullopt);
     driver.RunFor(1.5);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(Seen("/gadgets"), 0u);
     EXPECT_EQ(m_calls.size(), 1u);
 
@@ -285,6 +294,7 @@ TEST_F(ServerTest, FreezeHoldsBackRequestsUntilAnAnswerWithoutTheSwitch) {
     Queue(GadgetRequest(), "cached", 0);
     EXPECT_EQ(CallLog().back(), "cached:finished");
     driver.RunFor(1.5);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(Seen("/gadgets"), 1u);
 }
 

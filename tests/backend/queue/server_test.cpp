@@ -50,6 +50,7 @@ TEST_F(ServerTest, WithoutAPlayerOnlyForcedRequestsGoOut) {
     EXPECT_FALSE(key.empty());
     EXPECT_EQ(StatusOf(key), std::nullopt) << "not queued";
     driver.RunFor(2.0);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(m_calls.empty());
     EXPECT_EQ(m_backend.RequestCount(), 0u);
 
@@ -112,6 +113,7 @@ TEST_F(ServerTest, FreshCachedAnswerCostsNoTrafficAndAStaleOneComesFirstThenTheR
     EXPECT_THAT(CallLog(), ElementsAre("net:finished", "fresh:finished"));
     EXPECT_EQ(m_calls[1].handler->GetHitFromIndex<Gadget>(0)->name, "one");
     driver.RunFor(1.5);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(Seen("/gadgets"), 1u) << "no traffic for a fresh answer";
 
     // Stale: the cache callback at once, then the network answer.
@@ -188,6 +190,7 @@ TEST_F(ServerTest, ArgumentsThatCannotBeEncodedFailAtOnceInsteadOfSharingAnEmpty
     EXPECT_EQ(m_calls[0].Code(), Server::NO_CODE_RETURNED);
     EXPECT_EQ(StatusOf(""), std::nullopt);
     driver.RunFor(1.0);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(m_backend.RequestCount(), 0u);
 }
 
@@ -259,6 +262,7 @@ TEST_F(ServerTest, PauseWritesTheCacheFileAndChecksTheQueueOnceAndResumeDoesNoth
     ASSERT_THAT(CallLog(), ElementsAre("next run:finished"));
     EXPECT_EQ(m_calls[0].handler->GetHitFromIndex<Gadget>(0)->name, "one");
     driver.RunFor(1.0);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(Seen("/gadgets"), 0u);
 }
 

@@ -66,6 +66,10 @@ protected:
     // Steps frames (1 ms apart in wall time) until the condition holds.
     bool RunUntil(const std::function<bool()>& condition,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Steps frames (1 ms apart in wall time) for that long, so that answers on their way arrive.
+    void PumpFor(std::chrono::milliseconds wall) {
+        RunUntil([] { return false; }, wall);
+    }
     // Steps frames until `n` calls were logged.
     bool RunUntilCalls(std::size_t n) { return RunUntil([&] { return m_calls.size() >= n; }); }
     // Requests the back end saw on a path.
