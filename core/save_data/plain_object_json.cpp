@@ -47,11 +47,13 @@ bool WriteFloating(F v, std::string& out) {
     out.append(text);
     // The shortest form of a whole value may be plain digits, which the reader
     // takes as an integer; beyond the 64-bit range that integer is refused, so
-    // such a value gets a fraction and reads back as a double.
+    // such a value gets a fraction and reads back as a double (as does -0,
+    // which as an integer would lose its sign).
     if (text.find_first_of(".e") == std::string_view::npos) {
         int64_t whole = 0;
         auto fits = std::from_chars(text.data(), text.data() + text.size(), whole);
-        if (fits.ec != std::errc() || fits.ptr != text.data() + text.size()) out += ".0";
+        if (fits.ec != std::errc() || fits.ptr != text.data() + text.size() || (whole == 0 && std::signbit(v)))
+            out += ".0";
     }
     return true;
 }

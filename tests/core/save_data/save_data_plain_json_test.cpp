@@ -57,6 +57,8 @@ TEST(SaveDataPlainJsonTest, WholeNumbersBeyondTheIntegerRangeReadBack) {
         {123456789012345678901.0, "123456789012345683968.0"},
         {1e22, "1e+22"},
         {4611686018427387904.0, "4611686018427387904"},  // 2^62 reads as the same integer
+        {-0.0, "-0.0"},
+        {-0.0f, "-0.0"},
         {std::numeric_limits<float>::max(), "3.4028235e+38"},
         {9223372036854775808.0f, "9.223372e+18"},
     };
@@ -71,6 +73,7 @@ TEST(SaveDataPlainJsonTest, WholeNumbersBeyondTheIntegerRangeReadBack) {
             EXPECT_EQ(static_cast<float>(read), c.value.AsFloat()) << *text;
         else
             EXPECT_EQ(read, c.value.AsDouble()) << *text;
+        EXPECT_EQ(std::signbit(read), std::signbit(*c.value.ToDouble())) << *text;
     }
 }
 
