@@ -28,6 +28,10 @@ Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
 
+void Bootstrap::SetSaveDataInterface(Interface::SaveDataInterface* saveDataInterface) {
+    m_saveDataInterface = Engine::Ref<Interface::SaveDataInterface>(saveDataInterface);
+}
+
 void Bootstrap::SetSceneExecutionOrder(std::vector<Engine::GameObject*> order) {
     m_sceneExecutionOrder.clear();
     for (auto* go : order) m_sceneExecutionOrder.emplace_back(go);
@@ -45,7 +49,7 @@ void Bootstrap::RegisterComponentType() {
         Engine::TypeName<Bootstrap>(),
         [](Bootstrap& b, const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
             if (fields.contains("saveDataInterface"))
-                b.m_saveDataInterface = ctx.ResolveComponent<Interface::SaveDataInterface>(fields["saveDataInterface"]);
+                b.SetSaveDataInterface(ctx.ResolveComponent<Interface::SaveDataInterface>(fields["saveDataInterface"]));
             if (fields.contains("serverInterface"))
                 b.m_serverInterface = ctx.ResolveComponent<Engine::Component>(fields["serverInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
@@ -139,7 +143,7 @@ void Bootstrap::InitLocalisation() {
 
 void Bootstrap::InitSaveData() {
     m_saveDataManager = std::make_unique<SaveData::SaveDataManager>();
-    m_saveDataManager->Initialise(m_saveDataInterface);
+    m_saveDataManager->Initialise(m_saveDataInterface.Get());
     m_startedModules.push_back("SaveDataManager");
     m_useStatsManager = std::make_unique<Stats::UseStatsManager>();
     m_useStatsManager->Initialise(*m_saveDataManager);

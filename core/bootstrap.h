@@ -38,7 +38,7 @@ public:
     ~Bootstrap() override;
 
     // Configuration, set from the boot scene.
-    void SetSaveDataInterface(Interface::SaveDataInterface* saveDataInterface) { m_saveDataInterface = saveDataInterface; }
+    void SetSaveDataInterface(Interface::SaveDataInterface* saveDataInterface);
     void SetSceneExecutionOrder(std::vector<Engine::GameObject*> order);
     // The back-end client's configuration component (the server interface).
     void SetServerInterface(Engine::Component* serverInterface) { m_serverInterface = serverInterface; }
@@ -93,7 +93,8 @@ private:
     Engine::GameObject* CreatePersistentObject(const std::string& name, bool underBootstrapParent);
 
     // Configuration.
-    Interface::SaveDataInterface* m_saveDataInterface = nullptr;
+    // A component of the boot scene: a handle, none once the engine destroyed it.
+    Engine::Ref<Interface::SaveDataInterface> m_saveDataInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_serverInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
