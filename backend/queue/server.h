@@ -60,7 +60,7 @@ namespace SVServer::Server {
 class Server : public ICacheOwner {
 public:
     enum class ServerEnviromentID : int32_t { UNKNOWN = 0, STAGING = 1, UAT = 2, LIVE = 3, NUM = 4 };
-    // The server interface component (Part of the first scene) is the delegate.
+    // The server interface component of the first scene is the delegate.
     using IDelegate = ServerInterface;
 
     static constexpr int32_t NO_CODE_RETURNED = -1;
