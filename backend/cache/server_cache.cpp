@@ -491,12 +491,17 @@ void ServerCache::LoadCacheJSON() {
         Platform::FileSystem::ReadTextFile(Platform::FileSystem::Join(DataPath(), SAVE_FILE));
     if (!text) text = Engine::Resources::LoadText(JSON_CACHE_RESOURCE);
     if (!text || text->empty()) return;
-    SVCore::Utils::JsonValue root = JSON::JsonDecode(*text);
+    ReadCacheJSON(*text);
+}
+
+bool ServerCache::ReadCacheJSON(std::string_view text) {
+    SVCore::Utils::JsonValue root = JSON::JsonDecode(text);
     const SVCore::Utils::JsonTable* table = root.GetTable();
-    if (!table) return;
+    if (!table) return false;
     if (const auto* v = table->Find("cached_objects"); v && v->GetTable()) ReadInCachedObjects(*v->GetTable());
     if (const auto* v = table->Find("cached_queue"); v && v->GetTable()) ReadInLocalCache(*v->GetTable());
     if (const auto* v = table->Find("cached_requests"); v && v->GetTable()) ReadInCachedRequests(*v->GetTable());
+    return true;
 }
 
 void ServerCache::ReadInCachedObjects(const SVCore::Utils::JsonTable& cachedObjects) {

@@ -153,6 +153,9 @@ public:
     // Reads the newest readable cache file, else the older forms, else the
     // packaged cache, else the JSON form.
     void LoadCache();
+    // Reads a text in the JSON form (records only where none is held, saved
+    // requests queued, answers filed); false when it is no JSON object.
+    bool ReadCacheJSON(std::string_view text);
     // Writes the records, answers and saved requests marked for the disk as
     // the new first generation; the previous one becomes the second. The
     // content is gathered and serialised on the calling thread; `threaded`
