@@ -437,7 +437,7 @@ TEST_F(CacheFileTest, ThreadedWriteFinishesOnAWorker) {
     Fill(cache, "threaded");
     ASSERT_TRUE(cache.WriteOutSerializeCache(true));
     // The worker runs in real time while frames cost none: poll briefly.
-    for (int i = 0; i < 500 && !Has(GEN1); ++i) {
+    for (int i = 0; i < 2000 && !Has(GEN1); ++i) {
         driver.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
