@@ -109,7 +109,8 @@ TEST_F(ServiceRecordsTest, TypeIdsMakeTheirRecordClassesAndBack) {
         SCOPED_TRACE(c.typeId);
         auto record = ServerObjectFactory::CreateInstance(c.typeId);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*record)), c.type);
+        const ServerObjectDocument& made = *record;
+        EXPECT_EQ(std::type_index(typeid(made)), c.type);
         EXPECT_EQ(ServerObjectFactory::GetObjectType(c.type), c.typeId);
         EXPECT_FALSE(record->IsPopulated());
     }
