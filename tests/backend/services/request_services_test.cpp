@@ -498,6 +498,35 @@ TEST_F(RequestServicesTest, LevelListInPlayOrderFromTheCacheBeforeTheFreshAnswer
     EXPECT_THAT(Names(m_managers.levels), ElementsAre("new_b", "new_a")) << "the order's sequence, not the hits'";
 }
 
+// The first run on a device: the level list baked into the packaged cache.
+class PackagedLevelListTest : public TestSupport::BackendClientTest {
+protected:
+    void PrepareClient() override {
+        Engine::Resources::SetRoot({});  // the packaged assets
+        // The game's record types, as its interface component registers them.
+        SVServer::Server::ServerObjectFactory::RegisterType<Level>("vantrel_level");
+        SVServer::Server::ServerObjectFactory::RegisterType<LevelOrder>("level_order");
+    }
+    Managers m_managers;
+};
+
+TEST_F(PackagedLevelListTest, TheBakedLevelListArrivesAtOnceAndTheBackEndsAnswerAfterIt) {
+    m_backend.SetFixture("vantrel/levels", R"({"hits": {
+        "n1": {"object_id": "n1", "object_type": "vantrel_level", "updated_on": 1800000000000, "name": "fresh_1"}},
+        "order": ["n1"], "helper_objects": {"no": {"object_id": "no", "object_type": "level_order",
+        "updated_on": 1800000000000, "ordered_level_ids": ["n1"]}}})");
+    LevelServer levels(&m_managers);
+    levels.GetLevels();
+    ASSERT_THAT(m_managers.log, ElementsAre("GetLevelsSuccess")) << "the packaged copy, inside the call";
+    ASSERT_EQ(m_managers.levels.size(), 3u);
+    EXPECT_THAT(Names(m_managers.levels), ElementsAre("stage_01", "stage_02", "stage_03"));
+    EXPECT_EQ(m_managers.levels[2]->levelType, "endstage");
+    EXPECT_EQ(m_managers.levels[0]->clientID, "Level_01");
+    EXPECT_TRUE(SeenOn("/vantrel/levels").empty());
+    ASSERT_TRUE(RunUntil([&] { return m_managers.log.size() >= 2; }));
+    EXPECT_THAT(Names(m_managers.levels), ElementsAre("fresh_1"));
+}
+
 struct LevelOrderCase {
     const char* name;
     const char* resources;
