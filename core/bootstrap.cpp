@@ -8,6 +8,7 @@
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"
 #include "core/input/core_input_interface.h"
+#include "core/ui/core_ui_interface.h"
 #include "core/save_data/save_data_interface.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
@@ -102,14 +103,18 @@ void Bootstrap::InitCore() {
     InitDeviceSettingsManager();
     InitCoreUI();
     InitInput();
+    InitNetworkManager();
     InitLocalPushNotification();
     Kestrun::InitialiseCoreKestrun(m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager,
-                                   m_coreUI.get(), m_inputController, m_localPushNotification.get());
+                                   m_coreUI.get(), m_inputController, m_localPushNotification.get(),
+                                   m_networkSettingsManager.get());
     m_startedModules.push_back("CoreAccess");
 }
 
 void Bootstrap::InitCoreUI() {
     m_coreUI = std::make_unique<UI::CoreUI>();
+    // The first scene's interface, when it has one, supplies templates and canvas.
+    m_coreUI->Initialise(Engine::FindObjectOfType<UI::CoreUIInterface>());
     // Use statistics name the pop-up and screen on top of the core canvas.
     Stats::UseStatsManager::SetCanvasSource([coreUI = ModuleHandle<UI::CoreUI>(m_coreUI.get())]() -> Engine::Transform* {
         UI::CoreUI* ui = coreUI.Get();
@@ -127,6 +132,12 @@ void Bootstrap::InitInput() {
     if (auto* coreInputInterface = Engine::FindObjectOfType<Input::CoreInputInterface>())
         controller->Initialise(coreInputInterface);
     m_startedModules.push_back("SVInputController");
+}
+
+void Bootstrap::InitNetworkManager() {
+    m_networkSettingsManager = std::make_unique<Network::NetworkSettingsManager>();
+    m_networkSettingsManager->Initialise(m_coreUI.get());
+    m_startedModules.push_back("NetworkSettingsManager");
 }
 
 void Bootstrap::InitLocalPushNotification() {

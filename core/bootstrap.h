@@ -12,6 +12,7 @@
 
 #include "core/input/sv_input_controller.h"
 #include "core/localisation/text_manager.h"
+#include "core/network/network_settings_manager.h"
 #include "core/notifications/local_push_notification.h"
 #include "core/ui/core_ui.h"
 #include "engine/component.h"
@@ -86,6 +87,7 @@ private:
     void InitInput();
     void InitLocalisation();
     void InitLocalPushNotification();
+    void InitNetworkManager();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
     void HandleRecievedMemoryWarning();
@@ -109,6 +111,7 @@ private:
     Engine::Ref<Input::SVInputController> m_inputController;
     std::unique_ptr<SVLocalisation::Localisation::TextManager> m_textManager;
     std::unique_ptr<Notifications::LocalPushNotification> m_localPushNotification;
+    std::unique_ptr<Network::NetworkSettingsManager> m_networkSettingsManager;
 
     std::vector<std::string> m_startedModules;
     bool m_ranStartup = false;

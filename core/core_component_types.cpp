@@ -3,6 +3,19 @@
 #include "core/bootstrap.h"
 #include "core/debugging/debug_menu.h"
 #include "core/input/core_input_interface.h"
+#include "core/ui/core_ui_interface.h"
+#include "core/ui/loading_spinner_widget.h"
+#include "core/ui/non_drawing_graphic.h"
+#include "core/ui/pop_up_force_connection.h"
+#include "core/ui/pop_up_info.h"
+#include "core/ui/reward_ad_blocker.h"
+#include "core/ui/stelvo_canvas.h"
+#include "core/ui/ui_animator.h"
+#include "engine/resources.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+#include <stdexcept>
 #include "core/save_data/project_save_data_interface.h"
 #include "engine/component_registry.h"
 
@@ -12,6 +25,57 @@ void RegisterCoreComponentTypes() {
     Bootstrap::RegisterComponentType();
     Engine::ComponentRegistry::Register<ProjectSaveDataInterface>("ProjectSaveDataInterface");
     Engine::ComponentRegistry::Register<SVDebug::DebugMenu::DebugMenu>();
+    using Engine::PrefabContext;
+    using json = nlohmann::json;
+    auto prefabAt = [](const json& f, const char* key) -> std::shared_ptr<const Engine::Prefab> {
+        if (!f.contains(key) || f[key].is_null()) return nullptr;
+        auto prefab = Engine::Resources::LoadPrefab(f[key].get<std::string>());
+        if (!prefab) throw std::runtime_error(std::string(key) + ": no prefab at that path");
+        return prefab;
+    };
+    Engine::ComponentRegistry::Register<UI::CoreUIInterface>(
+        Engine::TypeName<UI::CoreUIInterface>(), [prefabAt](UI::CoreUIInterface& c, const json& f, const PrefabContext& ctx) {
+            c.SetDebugMenu(prefabAt(f, "debugMenu"));
+            c.SetInfoPopUp(prefabAt(f, "infoPopUp"));
+            c.SetForceConnectionPopUp(prefabAt(f, "forceConnectionPopUp"));
+            if (f.contains("canvas")) c.SetCanvas(ctx.ResolveComponent<Engine::Canvas>(f["canvas"]));
+        });
+    Engine::ComponentRegistry::Register<UI::PopUpInfo>(
+        Engine::TypeName<UI::PopUpInfo>(), [](UI::PopUpInfo& p, const json& f, const PrefabContext& ctx) {
+            if (f.contains("bodyText")) p.SetBodyText(ctx.ResolveComponent<Engine::Text>(f["bodyText"]));
+        });
+    Engine::ComponentRegistry::Register<UI::PopUpForceConnection>();
+    Engine::ComponentRegistry::Register<UI::RewardAdBlocker>();
+    Engine::ComponentRegistry::Register<UI::NonDrawingGraphic>(
+        Engine::TypeName<UI::NonDrawingGraphic>(), [](UI::NonDrawingGraphic& g, const json& f, const PrefabContext&) {
+            g.SetRaycastTarget(f.value("raycastTarget", g.RaycastTarget()));
+        });
+    Engine::ComponentRegistry::Register<UI::LoadingSpinnerWidget>(
+        Engine::TypeName<UI::LoadingSpinnerWidget>(),
+        [](UI::LoadingSpinnerWidget& w, const json& f, const PrefabContext& ctx) {
+            std::vector<Engine::Ref<Engine::GameObject>> objects;
+            for (const json& ref : f.value("turnOnObjects", json::array())) objects.emplace_back(ctx.ResolveObject(ref));
+            w.SetTurnOnObjects(std::move(objects));
+        });
+    Engine::ComponentRegistry::Register<UI::StelvoCanvas>(
+        Engine::TypeName<UI::StelvoCanvas>(), [](UI::StelvoCanvas& c, const json& f, const PrefabContext& ctx) {
+            if (f.contains("canvas")) c.SetCanvas(ctx.ResolveComponent<Engine::Canvas>(f["canvas"]));
+            if (f.contains("backgroundImage")) c.SetBackgroundImage(ctx.ResolveComponent<Engine::Image>(f["backgroundImage"]));
+            c.SetBackgroundSprite(f.value("bgSprite", std::string()));
+            c.SetUseTopSafeArea(f.value("useTopSafeArea", true));
+            c.SetUseBottomSafeArea(f.value("useBottomSafeArea", true));
+        });
+    Engine::ComponentRegistry::Register<SVUserInterface::UIAnimator>(
+        Engine::TypeName<SVUserInterface::UIAnimator>(),
+        [](SVUserInterface::UIAnimator& a, const json& f, const PrefabContext&) {
+            for (const json& state : f.value("animStates", json::array()))
+                a.AddState(SVUserInterface::UIAnimState{state.at("animationName").get<std::string>(),
+                                                        state.value("isPositionRelative", false),
+                                                        state.value("overrideFirstPosition", false)});
+            a.SetUseFirstFrameHack(f.value("useFirstFrameHack", false));
+            a.SetContinueAnimationOnEnable(f.value("continueAnimationOnEnable", true));
+            a.SetTurnOnAnimatorOnEnable(f.value("turnOnAnimatorOnEnable", true));
+        });
     Engine::ComponentRegistry::Register<Input::CoreInputInterface>(
         Engine::TypeName<Input::CoreInputInterface>(),
         [](Input::CoreInputInterface& c, const nlohmann::json& f, const Engine::PrefabContext&) {

@@ -5,6 +5,7 @@
 #include "core/input/sv_input_controller.h"
 #include "core/localisation/localisation_manager.h"
 #include "core/localisation/text_manager.h"
+#include "core/network/network_settings_manager.h"
 #include "core/notifications/local_push_notification.h"
 #include "core/ui/core_ui.h"
 
@@ -25,12 +26,13 @@ void Kestrun::InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> save
                                     Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
                                     ModuleHandle<UI::CoreUI> coreUI,
                                     Engine::Ref<Input::SVInputController> inputController,
-                                    ModuleHandle<Notifications::LocalPushNotification> localPushNotification) {
+                                    ModuleHandle<Notifications::LocalPushNotification> localPushNotification,
+                                    ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager) {
     auto& k = Instance();
     if (!k.m_coreAccess)
-        k.m_coreAccess = std::make_unique<CoreAccess>(std::move(saveDataManager), std::move(useStatsManager),
-                                                      std::move(deviceSettingsManager), std::move(coreUI),
-                                                      std::move(inputController), std::move(localPushNotification));
+        k.m_coreAccess = std::make_unique<CoreAccess>(
+            std::move(saveDataManager), std::move(useStatsManager), std::move(deviceSettingsManager), std::move(coreUI),
+            std::move(inputController), std::move(localPushNotification), std::move(networkSettingsManager));
 }
 
 void Kestrun::InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager) {
@@ -95,13 +97,29 @@ Kestrun::CoreAccess::CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveData
                                 ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                 Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
                                 ModuleHandle<UI::CoreUI> coreUI, Engine::Ref<Input::SVInputController> inputController,
-                                ModuleHandle<Notifications::LocalPushNotification> localPushNotification)
+                                ModuleHandle<Notifications::LocalPushNotification> localPushNotification,
+                                ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager)
     : m_saveDataManager(std::move(saveDataManager)),
       m_useStatsManager(std::move(useStatsManager)),
       m_deviceSettingsManager(std::move(deviceSettingsManager)),
       m_coreUI(std::move(coreUI)),
       m_inputController(std::move(inputController)),
-      m_localPushNotification(std::move(localPushNotification)) {}
+      m_localPushNotification(std::move(localPushNotification)),
+      m_networkSettingsManager(std::move(networkSettingsManager)) {}
+
+void Kestrun::CoreAccess::ShowPopUpInfo(std::function<void()> closedCallback, const std::string& overrideBodyText) {
+    if (auto* coreUI = m_coreUI.Get()) coreUI->ShowInfoPopUp(std::move(closedCallback), overrideBodyText);
+}
+
+bool Kestrun::CoreAccess::CheckForConnectionToPlay(std::function<void()> closedCallback) {
+    auto* network = m_networkSettingsManager.Get();
+    return !network || network->CheckCanPlay(std::move(closedCallback));
+}
+
+bool Kestrun::CoreAccess::IsAirplaneMode() const {
+    if (auto* network = m_networkSettingsManager.Get()) return network->IsInAirplaneMode();
+    return Network::NetworkSettings().IsAirplaneMode();
+}
 
 void Kestrun::CoreAccess::CreateLocalPushNotification(int64_t inMilisecons, const std::string& title,
                                                       const std::string& messageBody, const std::string& cancelKey) {

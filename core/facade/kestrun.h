@@ -12,6 +12,7 @@
 // handle from it; the module must derive from HandleTarget or be a component.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ class SVInputController;
 namespace Notifications {
 class LocalPushNotification;
 }
+namespace Network {
+class NetworkSettingsManager;
+}
 }  // namespace SVCore
 namespace SVLocalisation::Localisation {
 class TextManager;
@@ -56,7 +60,8 @@ public:
                    ModuleHandle<Stats::UseStatsManager> useStatsManager,
                    Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
                    ModuleHandle<UI::CoreUI> coreUI = {}, Engine::Ref<Input::SVInputController> inputController = {},
-                   ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {});
+                   ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {},
+                   ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager = {});
 
         // None while there is no live use-statistics manager.
         Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager.Get(); }
@@ -106,6 +111,15 @@ public:
         // user interface or its canvas.
         Engine::Canvas* GetCanvas() const;
 
+        // Shows the core's information pop-up (a non-empty override replaces its
+        // body); nothing without the core user interface.
+        void ShowPopUpInfo(std::function<void()> closedCallback = {}, const std::string& overrideBodyText = "");
+        // The connection check (see NetworkSettingsManager); play is allowed without it.
+        bool CheckForConnectionToPlay(std::function<void()> closedCallback = {});
+        // Whether the device is offline; without the connection module, the
+        // platform's reachability answers.
+        bool IsAirplaneMode() const;
+
         // Schedules a local notification; nothing without the scheduler.
         void CreateLocalPushNotification(int64_t inMilisecons, const std::string& title,
                                          const std::string& messageBody, const std::string& cancelKey);
@@ -126,6 +140,7 @@ public:
         ModuleHandle<UI::CoreUI> m_coreUI;
         Engine::Ref<Input::SVInputController> m_inputController;
         ModuleHandle<Notifications::LocalPushNotification> m_localPushNotification;
+        ModuleHandle<Network::NetworkSettingsManager> m_networkSettingsManager;
     };
 
     class LocalisationAccess {
@@ -200,7 +215,8 @@ public:
                                       Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
                                       ModuleHandle<UI::CoreUI> coreUI = {},
                                       Engine::Ref<Input::SVInputController> inputController = {},
-                                      ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {});
+                                      ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {},
+                                      ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager = {});
     static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler);
     static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);

@@ -1,20 +1,30 @@
 #include "core/ui/core_ui.h"
 
+#include "core/ui/pop_up_info.h"
 #include "engine/log.h"
 
 namespace SVCore::UI {
 
-void CoreUI::SetDelegate(Engine::Component* delegate) {
+void CoreUI::Initialise(Engine::Component* delegate) {
     if (delegate && !dynamic_cast<IDelegate*>(delegate)) {
-        Engine::Log::Error("CoreUI: the delegate does not supply a canvas");
+        Engine::Log::Error("CoreUI: the delegate does not supply the core's templates and canvas");
         delegate = nullptr;
     }
     m_delegate = delegate;
 }
 
+CoreUI::IDelegate* CoreUI::Delegate() const { return dynamic_cast<IDelegate*>(m_delegate.Get()); }
+
 Engine::Canvas* CoreUI::GetCanvas() const {
-    auto* delegate = dynamic_cast<IDelegate*>(m_delegate.Get());
+    IDelegate* delegate = Delegate();
     return delegate ? delegate->GetCanvas() : nullptr;
+}
+
+void CoreUI::ShowInfoPopUp(std::function<void()> closedCallback, const std::string& overrideBodyText) {
+    IDelegate* delegate = Delegate();
+    if (!delegate) return;
+    auto* popup = SVUserInterface::PopUpBase::ShowPopup<PopUpInfo>(delegate->GetInfoPopUp(), std::move(closedCallback));
+    if (popup) popup->Init(overrideBodyText);
 }
 
 }  // namespace SVCore::UI

@@ -1,25 +1,19 @@
 #include "tests/support/core_canvas.h"
 
 #include "core/facade/kestrun.h"
+#include "core/ui/core_ui_interface.h"
 #include "engine/game_object.h"
 #include "engine/runtime.h"
 
 namespace TestSupport {
 
-namespace {
-
-class CanvasDelegate : public Engine::Component, public SVCore::UI::CoreUI::IDelegate {
-public:
-    Engine::Canvas* GetCanvas() override { return GetGameObject()->GetComponent<Engine::Canvas>(); }
-};
-
-}  // namespace
-
 CoreCanvas::CoreCanvas() {
     Engine::GameObject* go = Engine::GameObject::Create("CoreCanvas");
     Engine::DontDestroyOnLoad(go);  // as the game's core canvas, it outlives scene loads
     m_canvas = go->AddComponent<Engine::Canvas>();
-    m_coreUI.SetDelegate(go->AddComponent<CanvasDelegate>());
+    auto* coreUIInterface = go->AddComponent<SVCore::UI::CoreUIInterface>();
+    coreUIInterface->SetCanvas(m_canvas);
+    m_coreUI.Initialise(coreUIInterface);
     SVCore::Kestrun::InitialiseCoreKestrun(nullptr, nullptr, {}, &m_coreUI);
 }
 

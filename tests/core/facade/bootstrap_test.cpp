@@ -94,7 +94,7 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
     EXPECT_EQ(boot->StartedModules(),
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
                                         "DeviceSettingsManager", "CoreUI", "SVInputController",
-                                        "LocalPushNotification", "CoreAccess",
+                                        "NetworkSettingsManager", "LocalPushNotification", "CoreAccess",
                                         "TextManager"}));
     ASSERT_NE(Kestrun::Core(), nullptr);
     EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), boot->GetSaveDataManager());

@@ -13,6 +13,7 @@
 #include "core/input/sv_input.h"
 #include "core/input/sv_input_controller.h"
 #include "core/ui/core_ui.h"
+#include "core/ui/core_ui_interface.h"
 #include "core/ui/pop_up_base.h"
 #include "core/ui/screen_manager.h"
 #include "core/ui/ui_animator.h"
@@ -30,12 +31,6 @@ using SVCore::Events::CoreEvents;
 using SVCore::Events::UIEvents;
 
 namespace {
-
-// The core interface component as the core UI's delegate: a canvas of its own.
-class CanvasSource : public Engine::Component, public SVCore::UI::CoreUI::IDelegate {
-public:
-    Engine::Canvas* GetCanvas() override { return GetGameObject()->GetComponent<Engine::Canvas>(); }
-};
 
 class PlainPopUp : public PopUpBase {};
 class StubbornPopUp : public PopUpBase {
@@ -75,8 +70,9 @@ protected:
         driver.SetFrameSeconds(0.125f);
         Engine::GameObject* canvasObject = Engine::GameObject::Create("CoreCanvas");
         canvas = canvasObject->AddComponent<Engine::Canvas>();
-        canvasObject->AddComponent<CanvasSource>();
-        coreUI.SetDelegate(canvasObject->GetComponent<CanvasSource>());
+        auto* coreUIInterface = canvasObject->AddComponent<SVCore::UI::CoreUIInterface>();
+        coreUIInterface->SetCanvas(canvas);
+        coreUI.Initialise(coreUIInterface);
         Engine::GameObject* inputObject = Engine::GameObject::Create("SVInputController");
         input = inputObject->AddComponent<SVCore::Input::SVInputController>();
         Kestrun::InitialiseCoreKestrun(nullptr, nullptr, {}, &coreUI, input);

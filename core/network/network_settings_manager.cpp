@@ -1,0 +1,50 @@
+#include "core/network/network_settings_manager.h"
+
+#include "core/facade/kestrun.h"
+#include "core/stats/use_stats_manager.h"
+#include "core/ui/pop_up_force_connection.h"
+#include "engine/runtime.h"
+
+namespace SVCore::Network {
+
+NetworkSettingsManager::RuleSource& NetworkSettingsManager::Source() {
+    static RuleSource s_source;
+    static const bool s_hooked = [] {
+        Engine::Runtime::AddResetHook([] { s_source = nullptr; });
+        return true;
+    }();
+    (void)s_hooked;
+    return s_source;
+}
+
+void NetworkSettingsManager::SetRuleSource(RuleSource source) { Source() = std::move(source); }
+
+void NetworkSettingsManager::Initialise(ModuleHandle<UI::CoreUI> coreUI) {
+    m_settings = std::make_unique<NetworkSettings>();
+    m_delegate = std::move(coreUI);
+}
+
+bool NetworkSettingsManager::CheckCanPlay(std::function<void()> closedCallback) {
+    if (!IsInAirplaneMode()) return true;
+    UI::CoreUI* coreUI = m_delegate.Get();
+    UI::CoreUI::IDelegate* delegate = coreUI ? coreUI->Delegate() : nullptr;
+    auto popUpTemplate = delegate ? delegate->GetForceConnectionPopUp() : nullptr;
+    if (!popUpTemplate) return true;
+    const RuleSource& source = Source();
+    const std::optional<ForceConnectionRule> rule = source ? source() : std::nullopt;
+    if (!rule || !rule->enabled) return true;
+
+    auto* core = Kestrun::Core();
+    const Stats::UseStatsManager* stats = core ? core->GetUseStats() : nullptr;
+    const int32_t plays = stats ? stats->GetTotalNumberOfPlays() : 0;
+    const int32_t boots = stats ? stats->GetNumberOfBoots() : 0;
+    const int32_t sessions = stats ? stats->GetNumberOfSessions() : 0;
+    if (plays < rule->showAfterXGames || boots < rule->showAfterXBoots || sessions < rule->showAfterXSessions)
+        return true;
+
+    if (auto* analytics = Kestrun::Analytics()) analytics->SendEvent(NO_CONNECTION_EVENT);
+    SVUserInterface::PopUpBase::ShowPopup<UI::PopUpForceConnection>(popUpTemplate, std::move(closedCallback));
+    return false;
+}
+
+}  // namespace SVCore::Network
