@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "backend/queue/server_access.h"
+#include "backend/services/service_request.h"
 
 namespace SVServer::Requests {
 
@@ -18,12 +18,8 @@ void AdsRequests::MopubILDROptions::UpdateArgs(SVCore::Utils::JsonTable& args) c
 
 void AdsRequests::MopubILRD(const MopubILDROptions& options, Server::ErrorCallback errorCallback,
                             Server::ResponseCallback successCallback) {
-    Server::Request request;
-    request.method = "POST";
-    request.endpoint = ENDPOINT;
-    options.UpdateArgs(request.requestData.args);
-    ServerAccess::AddRequest(std::move(request), options.requestGroupId.value_or(std::string()), std::move(errorCallback),
-                             std::move(successCallback), nullptr, options.cacheTimeOut);
+    ServiceRequest::Submit(ServiceRequest::Make("POST", ENDPOINT, options), options, std::move(errorCallback),
+                           std::move(successCallback), nullptr);
 }
 
 }  // namespace SVServer::Requests

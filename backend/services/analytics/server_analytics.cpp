@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "backend/queue/server_access.h"
+#include "backend/services/service_request.h"
 
 namespace SVServer::Requests {
 
@@ -18,14 +18,11 @@ void ServerAnalytics::AnalyticsOptions::UpdateArgs(SVCore::Utils::JsonTable& arg
 
 void ServerAnalytics::Send(const AnalyticsOptions& requestOptions, Server::ErrorCallback errorCallback,
                            Server::ResponseCallback successCallback) {
-    Server::Request request;
-    request.method = "POST";
-    request.endpoint = ENDPOINT;
+    Server::Request request = ServiceRequest::Make("POST", ENDPOINT, requestOptions);
     request.retryRequestFromDisk = true;
     request.ignoreFrozenRequestsFlag = true;
-    requestOptions.UpdateArgs(request.requestData.args);
-    ServerAccess::AddRequest(std::move(request), requestOptions.requestGroupId.value_or(std::string()),
-                             std::move(errorCallback), std::move(successCallback), nullptr, requestOptions.cacheTimeOut);
+    ServiceRequest::Submit(std::move(request), requestOptions, std::move(errorCallback), std::move(successCallback),
+                           nullptr);
 }
 
 }  // namespace SVServer::Requests

@@ -11,13 +11,8 @@ GameSettingsServer::GameSettingsServer(IDelegate* myDelegate)
 void GameSettingsServer::GetGameSettings(int32_t cacheTimeout) {
     BaseOptions options;
     options.cacheTimeOut = cacheTimeout;
-    // The queue may answer long after this call; an answer arriving once this
-    // service is gone is dropped.
-    const std::weak_ptr<const bool> alive = m_alive;
-    GameSettingsRequest::RequestGameSettings(
-        options, [this, alive](const SVCore::Utils::JsonTable& error) { if (!alive.expired()) Failed(error); },
-        [this, alive](const Server::ResponseHandlerPtr& handler) { if (!alive.expired()) Arrived(handler); },
-        [this, alive](const Server::ResponseHandlerPtr& handler) { if (!alive.expired()) FromCache(handler); });
+    GameSettingsRequest::RequestGameSettings(options, Bind(&GameSettingsServer::Failed),
+                                             Bind(&GameSettingsServer::Arrived), Bind(&GameSettingsServer::FromCache));
 }
 
 void GameSettingsServer::Failed(const SVCore::Utils::JsonTable&) {

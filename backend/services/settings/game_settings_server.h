@@ -7,7 +7,6 @@
 // GetGameSettingsFail. A callback may arrive before GetGameSettings returns.
 
 #include <cstdint>
-#include <memory>
 
 #include "backend/queue/queue_callbacks.h"
 #include "backend/services/base_server.h"
@@ -38,8 +37,6 @@ private:
 
     // The manager that owns this service; it outlives the service.
     IDelegate* m_delegate;
-    // Expires with the service; the request's callbacks watch it.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace SVServer::Requests

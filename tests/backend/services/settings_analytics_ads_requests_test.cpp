@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "tests/support/backend_client_fixture.h"
 #include "tests/support/json_print.h"
+#include "tests/support/service_fixture.h"
 
 namespace {
 
@@ -106,6 +107,15 @@ TEST_F(ReportRequestsTest, AnAnswerAfterTheServiceIsGoneIsDropped) {
     }
     ASSERT_TRUE(RunUntil([&] { return Queued("games-settings") == nullptr; }));
     EXPECT_TRUE(manager.log.empty());
+}
+
+class NoClientTest : public TestSupport::ServiceTest {};
+
+TEST_F(NoClientTest, WithoutABackEndClientTheSettingsRequestFailsAtOnce) {
+    SettingsManagerDouble manager;
+    GameSettingsServer server(&manager);
+    server.GetGameSettings(0);
+    EXPECT_EQ(manager.log, std::vector<std::string>{"fail"});
 }
 
 TEST_F(ReportRequestsTest, AnalyticsBatches) {
