@@ -20,6 +20,7 @@
 #include "engine/transform.h"
 #include "platform/key_value_store.h"
 #include "platform/native_plugins.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore {
 
@@ -245,3 +246,8 @@ void Bootstrap::OnApplicationQuit() {
 }
 
 }  // namespace SVCore
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Bootstrap::ResetStatics);
+}  // namespace

@@ -1,4 +1,5 @@
 #include "engine/input.h"
+#include "platform/reset_hooks.h"
 
 #include <algorithm>
 
@@ -169,5 +170,9 @@ void Input::Sample() {
 }
 
 void Input::Reset() { S() = InputState{}; }
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Input::Reset);
+}
 
 }  // namespace Engine

@@ -1,20 +1,41 @@
 #include "engine/random.h"
 
 #include <random>
+#include <vector>
+
+#include "platform/crypto.h"
+#include "platform/reset_hooks.h"
 
 namespace Engine {
 
 namespace {
-constexpr uint32_t DEFAULT_SEED = 5489u;
+
+// A generator seeded from the operating system's secure random source, so
+// that every start-up draws its own sequence.
+std::mt19937 SecurelySeeded() {
+    constexpr size_t WORDS = 8;
+    Platform::Crypto::Bytes bytes = Platform::Crypto::SecureRandomBytes(WORDS * 4);
+    std::vector<uint32_t> words(WORDS, 0);
+    for (size_t i = 0; i < bytes.size() && i < WORDS * 4; ++i)
+        words[i / 4] |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << (8 * (i % 4));
+    std::seed_seq seq(words.begin(), words.end());
+    return std::mt19937(seq);
+}
+
 std::mt19937& Generator() {
-    static std::mt19937 s_generator(DEFAULT_SEED);
+    static std::mt19937 s_generator = SecurelySeeded();
     return s_generator;
 }
+
+// A fresh run of the application draws a fresh sequence.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Random::Reset);
+
 }  // namespace
 
 void Random::InitState(uint32_t seed) { Generator().seed(seed); }
 
-void Random::Reset() { InitState(DEFAULT_SEED); }
+void Random::Reset() { Generator() = SecurelySeeded(); }
 
 float Random::Value() {
     // 32 random bits over (2^32 - 1): 0 and 1 are both reachable.

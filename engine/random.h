@@ -1,5 +1,8 @@
 #pragma once
-// Seedable uniform random source of the main thread.
+// Uniform random source of the main thread. It starts from a seed drawn
+// from the operating system's secure random source (at first use and at
+// every engine reset, i.e. every start-up); InitState fixes the sequence
+// for tests.
 
 #include <cstdint>
 
@@ -14,7 +17,7 @@ public:
     static int Range(int min, int max);
     // Float in [min, max]: both ends included.
     static float Range(float min, float max);
-    // Back to a fixed default seed.
+    // A new seed from the secure random source.
     static void Reset();
 };
 

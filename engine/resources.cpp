@@ -1,4 +1,5 @@
 #include "engine/resources.h"
+#include "platform/reset_hooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,6 +140,10 @@ void Resources::RegisterPrefab(std::string path, Prefab::Builder builder) {
 void Resources::UnregisterPrefab(const std::string& path) { S().registered.erase(path); }
 
 void Resources::ResetState() { S() = ResourceState{}; }
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Resources::ResetState);
+}
 
 size_t Resources::UnloadUnusedAssets() {
     auto& s = S();

@@ -11,6 +11,7 @@
 #include "engine/detail/scene_registry.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "platform/reset_hooks.h"
 
 namespace Engine {
 
@@ -34,11 +35,6 @@ Parts& TheParts() {
     return *s_parts;
 }
 
-std::vector<std::function<void()>>& ResetHooks() {
-    static std::vector<std::function<void()>> s_hooks;
-    return s_hooks;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- lifetime
@@ -51,12 +47,14 @@ Runtime& Runtime::Instance() {
 
 Runtime::Runtime() { Init(); }
 
-void Runtime::AddResetHook(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
+void Runtime::AddResetHook(std::function<void()> hook) {
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, std::move(hook));
+}
 
 void Runtime::Reset() {
     Runtime& r = Instance();
     r.Teardown();
-    for (auto& hook : ResetHooks()) hook();
+    Platform::ResetHooks::Run(Platform::ResetHooks::Scope::Run);
     r.Init();
 }
 
@@ -97,7 +95,6 @@ void Runtime::Teardown() {
     p.tree.Clear();
     p.destruction.Clear();
     p.scenes.Clear();
-    Input::Reset();
 }
 
 void Runtime::SetRealtimeClock(std::function<double()> clock) { TheParts().clock.SetRealtimeClock(std::move(clock)); }

@@ -46,10 +46,10 @@ class Runtime {
 public:
     static Runtime& Instance();
     // Tears everything down (OnDisable/OnDestroy of live components, routines
-    // stopped) and starts a fresh engine; runs every reset hook.
+    // stopped), runs the reset hooks of the run (Platform::ResetHooks,
+    // Scope::Run) and starts a fresh engine: a fresh run of the application.
     static void Reset();
-    // A function run by every Reset, after the teardown, to clear class-wide
-    // state of other layers (singletons, registries). Kept across resets.
+    // Registers a reset of the run: Platform::ResetHooks::Add(Scope::Run, hook).
     static void AddResetHook(std::function<void()> hook);
 
     void Tick(float unscaledDeltaSeconds);

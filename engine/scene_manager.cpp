@@ -9,6 +9,7 @@
 #include "engine/detail/object_tree.h"
 #include "engine/detail/scene_registry.h"
 #include "engine/runtime.h"
+#include "platform/reset_hooks.h"
 
 namespace Engine {
 
@@ -109,5 +110,9 @@ void SceneManager::RemoveSceneLoadedListener(int token) {
 }
 
 void SceneManager::ResetState() { Listeners().clear(); }
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SceneManager::ResetState);
+}
 
 }  // namespace Engine

@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/reset_hooks.h"
 
 #include <chrono>
 #include <ctime>
@@ -62,3 +63,8 @@ void Reset() {
 }
 
 }  // namespace Platform::Clock
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::Clock::Reset);
+}  // namespace

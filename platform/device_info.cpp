@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/file_system.h"
+#include "platform/reset_hooks.h"
 
 #ifndef HEIST_APP_VERSION
 #define HEIST_APP_VERSION "1.1.3.2185"
@@ -208,3 +209,8 @@ void DeviceInfo::Reset() {
 }
 
 }  // namespace Platform
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::DeviceInfo::Reset);
+}  // namespace

@@ -1,4 +1,5 @@
 #include "platform/link_opener.h"
+#include "platform/reset_hooks.h"
 
 #include <cctype>
 
@@ -47,3 +48,8 @@ std::vector<std::string> LinkOpener::OpenedURLs() { return Opened(); }
 void LinkOpener::Reset() { Opened().clear(); }
 
 }  // namespace Platform
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::LinkOpener::Reset);
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/data_root.h"
 #include "platform/file_system.h"
+#include "platform/reset_hooks.h"
 
 namespace Platform {
 
@@ -81,3 +82,9 @@ int LocalNotifications::CancelAllCount() { return S().cancelAllCount; }
 void LocalNotifications::Reset() { S() = State{}; }
 
 }  // namespace Platform
+
+namespace {
+// What the device has scheduled outlives a restart of the application.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::LocalNotifications::Reset);
+}  // namespace

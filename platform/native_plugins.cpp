@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/device_info.h"
+#include "platform/reset_hooks.h"
 
 namespace Platform {
 
@@ -176,3 +177,10 @@ void Broadcast::Post(const std::string& method, std::optional<std::string> argum
 void Broadcast::Reset() { Broadcasts() = BroadcastState{}; }
 
 }  // namespace Platform
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Platform::Broadcast::Reset) &&
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::DevicePermissions::Reset) &&
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::DeviceLocation::Reset);
+}  // namespace

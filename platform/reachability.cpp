@@ -1,4 +1,5 @@
 #include "platform/reachability.h"
+#include "platform/reset_hooks.h"
 
 #include <atomic>
 
@@ -15,3 +16,8 @@ void Reachability::Set(NetworkReachability value) { s_current.store(value, std::
 void Reachability::Reset() { Set(NetworkReachability::ReachableViaWifi); }
 
 }  // namespace Platform
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::Reachability::Reset);
+}  // namespace

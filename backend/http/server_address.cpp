@@ -1,4 +1,5 @@
 #include "backend/http/server_address.h"
+#include "platform/reset_hooks.h"
 
 #include <cctype>
 
@@ -57,3 +58,8 @@ void ServerAddressSettings::Reset() {
 }
 
 }  // namespace SVServer
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &SVServer::ServerAddressSettings::Reset);
+}  // namespace

@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/prefab.h"
 #include "platform/link_opener.h"
+#include "platform/reset_hooks.h"
 
 namespace SVServer::UI {
 
@@ -35,3 +36,8 @@ void PopupForceUpgrade::SetStoreLinkLookup(StoreLinkLookup lookup) { s_storeLink
 void PopupForceUpgrade::ResetStatics() { s_storeLinkLookup = nullptr; }
 
 }  // namespace SVServer::UI
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVServer::UI::PopupForceUpgrade::ResetStatics);
+}  // namespace

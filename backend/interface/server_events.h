@@ -9,6 +9,7 @@
 
 #include "core/events/event.h"
 #include "core/json/json_value.h"
+#include "platform/reset_hooks.h"
 
 namespace SVServer::Player {
 class Player;
@@ -40,6 +41,9 @@ public:
         GotPlayer.Reset();
         ExtraData.Reset();
     }
+    // Every engine reset drops the handlers (registered once, at load time).
+    static inline const bool s_resetRegistered =
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &ServerEvents::Reset);
 };
 
 }  // namespace SVServer::Events

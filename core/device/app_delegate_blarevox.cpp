@@ -1,6 +1,7 @@
 #include "core/device/app_delegate_blarevox.h"
 
 #include "platform/native_plugins.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore {
 
@@ -140,3 +141,8 @@ void AppDelegateBlarevox::ResetStatics() {
 }
 
 }  // namespace SVCore
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::AppDelegateBlarevox::ResetStatics);
+}  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/events/event.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore {
 
@@ -30,6 +31,9 @@ public:
         RecievedCountryCode.Reset();
         RecievedCountryCodeNetwork.Reset();
     }
+    // Every engine reset drops the handlers (registered once, at load time).
+    static inline const bool s_resetRegistered =
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &DeviceSettings::ResetEvents);
 
     DeviceSettings() = default;
     virtual ~DeviceSettings() = default;

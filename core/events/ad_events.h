@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/events/event.h"
+#include "platform/reset_hooks.h"
 
 namespace SVAds {
 
@@ -24,6 +25,9 @@ public:
         AdShown.Reset();
         AdFailedShow.Reset();
     }
+    // Every new run drops the handlers (registered once, at load time).
+    static inline const bool s_resetRegistered =
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &AdEvents::Reset);
 };
 
 }  // namespace SVAds

@@ -3,6 +3,7 @@
 // priority levels of application pause and quit, and new play recorded.
 
 #include "core/events/event.h"
+#include "platform/reset_hooks.h"
 
 namespace SVUserInterface {
 class PopUpBase;
@@ -41,6 +42,9 @@ public:
         lowPriorityOnApplicationQuit.Reset();
         newPlayRecorded.Reset();
     }
+    // Every engine reset drops the handlers (registered once, at load time).
+    static inline const bool s_resetRegistered =
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &CoreEvents::Reset);
 };
 
 }  // namespace SVCore::Events

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/events/event.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::Events {
 
@@ -32,6 +33,9 @@ public:
         SubscriptionOpened.Reset();
         SubscriptionClosed.Reset();
     }
+    // Every engine reset drops the handlers (registered once, at load time).
+    static inline const bool s_resetRegistered =
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &UIEvents::Reset);
 };
 
 }  // namespace SVCore::Events

@@ -1,4 +1,5 @@
 #include "core/facade/kestrun.h"
+#include "platform/reset_hooks.h"
 
 #include <string>
 
@@ -223,3 +224,8 @@ bool Kestrun::AdsAccess::IsAdShowing() const {
 }
 
 }  // namespace SVCore
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Kestrun::ResetInstance);
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/device/application.h"
 #include "engine/log.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::SaveData {
 
@@ -28,3 +29,8 @@ void SaveDataHooks::SetVersionSource(std::function<std::string()> source) { Vers
 void SaveDataHooks::Reset() { VersionSource() = nullptr; }
 
 }  // namespace SVCore::SaveData
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::SaveData::SaveDataHooks::Reset);
+}  // namespace

@@ -13,6 +13,7 @@
 #include "core/ui/pop_up_base.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::Stats {
 
@@ -198,3 +199,8 @@ void UseStatsManager::SetCanvasSource(std::function<Engine::Transform*()> source
 void UseStatsManager::ResetStatics() { CanvasSource() = nullptr; }
 
 }  // namespace SVCore::Stats
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Stats::UseStatsManager::ResetStatics);
+}  // namespace

@@ -18,6 +18,7 @@
 #include "engine/ref.h"
 #include "engine/runtime.h"
 #include "engine/type_name.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::Utils {
 
@@ -126,7 +127,7 @@ private:
     static void EnsureResetHook() {
         if (s_resetHookAdded) return;
         s_resetHookAdded = true;
-        Engine::Runtime::AddResetHook(&MonoSingleton<T>::ResetStatics);
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &MonoSingleton<T>::ResetStatics);
     }
 
     static inline Engine::Ref<T> s_instance;

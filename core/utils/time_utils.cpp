@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::Utils {
 
@@ -123,3 +124,8 @@ void TimeUtils::SetMonthNameProvider(std::function<std::string(int)> provider) {
 void TimeUtils::ResetForTests() { SetMonthNameProvider(nullptr); }
 
 }  // namespace SVCore::Utils
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Utils::TimeUtils::ResetForTests);
+}  // namespace

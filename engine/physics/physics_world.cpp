@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/transform.h"
+#include "platform/reset_hooks.h"
 
 namespace Engine {
 
@@ -62,6 +63,10 @@ std::unique_ptr<PhysicsWorld>& WorldSlot() {
     static std::unique_ptr<PhysicsWorld> s_world;
     return s_world;
 }
+
+// Every engine reset destroys the world; the next use starts a fresh one.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, [] { WorldSlot().reset(); });
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
     const float e = 1e-6f;
@@ -464,11 +469,6 @@ struct PhysicsWorld::Impl {
 // ---------------------------------------------------------------- world
 
 PhysicsWorld& PhysicsWorld::Instance() {
-    static const bool s_hooked = [] {
-        Runtime::AddResetHook([] { WorldSlot().reset(); });
-        return true;
-    }();
-    (void)s_hooked;
     auto& slot = WorldSlot();
     if (!slot) slot = std::make_unique<PhysicsWorld>();
     Runtime& rt = Runtime::Instance();

@@ -1,9 +1,8 @@
 #pragma once
-// Fixture for tests of the core's device services and use statistics: a
-// fresh engine (frames through `driver`), a real SQLite key-value store in a
-// temporary directory, a real save-data manager registered with the facade,
-// an injected wall clock, and every class-wide state of these services reset
-// before and after each test. Restart() is a new run over the same store.
+// The service fixture (tests/support/service_fixture.h) with the core's
+// modules: a real save-data manager and use statistics registered with the
+// facade, and an injected wall clock. Restart() is a new run of these modules
+// over the same store.
 
 #include <gtest/gtest.h>
 
@@ -40,24 +39,18 @@ inline constexpr int64_t START_MS = 1780315200000;
 using RecordingAnalytics = TestSupport::RecordingAnalytics;
 using FakeAds = TestSupport::FakeAds;
 
-inline void ResetClassWideState() { TestSupport::ResetServiceState(); }
-
-class CoreServicesTest : public TestSupport::EngineTest {
+class CoreServicesTest : public TestSupport::ServiceTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ResetClassWideState();
+        ServiceTest::SetUp();
         SetNow(START_MS);
-        Platform::KeyValueStore::SetDefault(Platform::KeyValueStore::Open(m_dir.File("store.sqlite")));
     }
 
     void TearDown() override {
         SVCore::Kestrun::ResetInstance();
         m_useStats.reset();
         m_saveData.reset();
-        Platform::KeyValueStore::ResetDefault();
-        ResetClassWideState();
-        EngineTest::TearDown();
+        ServiceTest::TearDown();
     }
 
     void SetNow(int64_t ms) {
@@ -100,14 +93,13 @@ protected:
         m_useStats.reset();
         m_saveData.reset();
         Platform::KeyValueStore::ResetDefault();
-        Platform::KeyValueStore::SetDefault(Platform::KeyValueStore::Open(m_dir.File("store.sqlite")));
+        OpenStore();
         return Boot();
     }
 
     void UseAnalytics() { m_analytics = std::make_unique<RecordingAnalytics>(); }
     void UseAds() { m_ads = std::make_unique<FakeAds>(); }
 
-    TestSupport::TempDir m_dir{"core-services-test"};
     int64_t m_now = 0;
     std::unique_ptr<SVCore::SaveData::SaveDataManager> m_saveData;
     std::unique_ptr<SVCore::Stats::UseStatsManager> m_useStats;

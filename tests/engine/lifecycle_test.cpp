@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "tests/engine/recorder.h"
 #include "tests/support/frame_driver.h"
+#include "platform/reset_hooks.h"
 
 using namespace Engine;
 using EngineTests::Journal;
@@ -339,7 +340,7 @@ TEST_F(LifecycleTest, ResetDestroysLiveObjectsWithCallbacksAndRunsHooks) {
     static int s_hookRuns = 0;
     static bool s_added = false;
     if (!s_added) {
-        Runtime::AddResetHook([] { ++s_hookRuns; });
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, [] { ++s_hookRuns; });
         s_added = true;
     }
     int before = s_hookRuns;

@@ -11,6 +11,26 @@ namespace {
 
 class ServicesTest : public TestSupport::EngineTest {};
 
+// Each start-up (a fresh engine) seeds from the secure random source, so two
+// of them draw different sequences; explicit seeding still repeats one.
+TEST_F(ServicesTest, UnseededStartUpsDrawDifferentValues) {
+    auto draw = [] {
+        std::vector<int> values;
+        for (int i = 0; i < 4; ++i) values.push_back(Random::Range(0, 1 << 30));
+        return values;
+    };
+    Runtime::Reset();
+    std::vector<int> first = draw();
+    Runtime::Reset();
+    std::vector<int> second = draw();
+    EXPECT_NE(first, second);
+    Random::InitState(7);
+    first = draw();
+    Runtime::Reset();
+    Random::InitState(7);
+    EXPECT_EQ(draw(), first);
+}
+
 TEST_F(ServicesTest, RandomIsSeedableWithIntTopExcludedAndFloatTopIncluded) {
     Random::InitState(42);
     std::vector<int> first;

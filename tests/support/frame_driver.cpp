@@ -1,6 +1,7 @@
 #include "tests/support/frame_driver.h"
 
 #include "engine/time.h"
+#include "platform/reset_hooks.h"
 
 namespace TestSupport {
 
@@ -32,11 +33,16 @@ bool FrameDriver::RunUntil(const std::function<bool()>& condition, int maxFrames
     return condition();
 }
 
-void EngineTest::SetUp() {
+void ResetAllClassState() {
     Engine::Runtime::Reset();
+    Platform::ResetHooks::Run(Platform::ResetHooks::Scope::Device);
+}
+
+void EngineTest::SetUp() {
+    ResetAllClassState();
     driver.Install();
 }
 
-void EngineTest::TearDown() { Engine::Runtime::Reset(); }
+void EngineTest::TearDown() { ResetAllClassState(); }
 
 }  // namespace TestSupport

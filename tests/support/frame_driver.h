@@ -37,7 +37,11 @@ private:
     double m_realNow = 1000.0;
 };
 
-// Fixture: fresh engine before and after every test, frames through `driver`.
+// A fresh engine and every class-wide state of every layer back at its start
+// (the run's and the scripted device's, see platform/reset_hooks.h).
+void ResetAllClassState();
+
+// Fixture: fresh engine and statics before and after every test, frames through `driver`.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,9 +1,10 @@
 #pragma once
 // Fixture for tests of the service layer: a fresh engine, a real key-value
-// store in a temporary directory, and every class-wide state of the service
-// layer (facade, events, native stand-ins, device facts, clock) cleared before
-// and after each test. Restart() simulates the next run of the application on
-// the same device: a fresh engine and facade over the same stored data.
+// store and data root in a temporary directory, and every class-wide state
+// (facade, events, native stand-ins, device facts, clock; each registers its
+// own reset, see platform/reset_hooks.h) cleared before and after each test.
+// Restart() simulates the next run of the application on the same device: a
+// fresh engine and run state over the same stored data and device facts.
 
 #include <memory>
 #include <string>
@@ -12,10 +13,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace TestSupport {
-
-// Clears every class-wide state of the service layer (facade, events,
-// singletons' statics, native stand-ins, device facts, clocks); not the store.
-void ResetServiceState();
 
 class ServiceTest : public EngineTest {
 protected:
