@@ -249,5 +249,5 @@ void Bootstrap::OnApplicationQuit() {
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Bootstrap::ResetStatics);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &SVCore::Bootstrap::ResetStatics);
 }  // namespace

@@ -172,7 +172,7 @@ void Input::Sample() {
 void Input::Reset() { S() = InputState{}; }
 
 namespace {
-[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Input::Reset);
+[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, &Input::Reset);
 }
 
 }  // namespace Engine

@@ -29,7 +29,7 @@ std::mt19937& Generator() {
 
 // A fresh run of the application draws a fresh sequence.
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Random::Reset);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, &Random::Reset);
 
 }  // namespace
 

@@ -142,7 +142,7 @@ void Resources::UnregisterPrefab(const std::string& path) { S().registered.erase
 void Resources::ResetState() { S() = ResourceState{}; }
 
 namespace {
-[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Resources::ResetState);
+[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, &Resources::ResetState);
 }
 
 size_t Resources::UnloadUnusedAssets() {

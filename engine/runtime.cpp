@@ -48,13 +48,13 @@ Runtime& Runtime::Instance() {
 Runtime::Runtime() { Init(); }
 
 void Runtime::AddResetHook(std::function<void()> hook) {
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, std::move(hook));
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, std::move(hook));
 }
 
 void Runtime::Reset() {
     Runtime& r = Instance();
     r.Teardown();
-    Platform::ResetHooks::Run(Platform::ResetHooks::Scope::Run);
+    Platform::ResetHooks::Run(Platform::ResetHooks::Scope::Engine);
     r.Init();
 }
 

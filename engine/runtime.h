@@ -46,10 +46,10 @@ class Runtime {
 public:
     static Runtime& Instance();
     // Tears everything down (OnDisable/OnDestroy of live components, routines
-    // stopped), runs the reset hooks of the run (Platform::ResetHooks,
-    // Scope::Run) and starts a fresh engine: a fresh run of the application.
+    // stopped), runs the engine's reset hooks (Platform::ResetHooks,
+    // Scope::Engine) and starts a fresh engine.
     static void Reset();
-    // Registers a reset of the run: Platform::ResetHooks::Add(Scope::Run, hook).
+    // Registers a reset run by Reset: Platform::ResetHooks::Add(Scope::Engine, hook).
     static void AddResetHook(std::function<void()> hook);
 
     void Tick(float unscaledDeltaSeconds);

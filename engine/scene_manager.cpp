@@ -112,7 +112,7 @@ void SceneManager::RemoveSceneLoadedListener(int token) {
 void SceneManager::ResetState() { Listeners().clear(); }
 
 namespace {
-[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SceneManager::ResetState);
+[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, &SceneManager::ResetState);
 }
 
 }  // namespace Engine

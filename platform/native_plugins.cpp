@@ -180,7 +180,7 @@ void Broadcast::Reset() { Broadcasts() = BroadcastState{}; }
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &Platform::Broadcast::Reset) &&
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &Platform::Broadcast::Reset) &&
     Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::DevicePermissions::Reset) &&
     Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Platform::DeviceLocation::Reset);
 }  // namespace

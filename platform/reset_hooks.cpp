@@ -8,9 +8,8 @@ namespace Platform {
 namespace {
 std::vector<std::function<void()>>& Hooks(ResetHooks::Scope scope) {
     // Never destroyed: hooks may register from static initialisers of any unit.
-    static auto* s_run = new std::vector<std::function<void()>>();
-    static auto* s_device = new std::vector<std::function<void()>>();
-    return scope == ResetHooks::Scope::Run ? *s_run : *s_device;
+    static auto* s_hooks = new std::vector<std::function<void()>>[3];
+    return s_hooks[static_cast<int>(scope)];
 }
 }  // namespace
 

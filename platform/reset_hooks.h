@@ -5,15 +5,22 @@
 // left out of a reset:
 //
 //   // in clock.cpp
-//   const bool s_resetRegistered = Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Clock::Reset);
+//   [[maybe_unused]] const bool s_resetRegistered =
+//       Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Device, &Clock::Reset);
 //   // in a header-only class
-//   static inline const bool s_resetRegistered = Platform::ResetHooks::Add(Scope::Run, &CoreEvents::Reset);
+//   static inline const bool s_resetRegistered =
+//       Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &CoreEvents::Reset);
 //
-// Two scopes: the state of one run of the application (the engine's
-// Runtime::Reset runs these, so a fresh engine is a fresh run), and the
-// facts a test scripts about the device and the outside world (stand-ins,
-// injected clocks), which a simulated restart of the application keeps and
-// the test fixture clears between tests. Main thread only.
+// Three scopes, from the inside out:
+//   Engine    the engine and what lives with its objects (scene singletons,
+//             the physics world, input, the random source): Runtime::Reset
+//             runs these, so a fresh engine is a fresh start of the engine.
+//   Services  the service layer's state for one run of the application
+//             (facade, events, bootstrap, hooks): a new run resets these.
+//   Device    what a test scripts about the device and the outside world
+//             (stand-ins, injected clocks, the back end's address): a
+//             simulated restart keeps these; the test fixture clears them.
+// Main thread only.
 
 #include <functional>
 
@@ -21,10 +28,7 @@ namespace Platform {
 
 class ResetHooks {
 public:
-    enum class Scope {
-        Run,     // one run of the application: facade, events, singletons, registries
-        Device,  // scripted device facts and outside services: kept across a restart
-    };
+    enum class Scope { Engine, Services, Device };
 
     // Keeps `hook` for every later Run of its scope; answers true, so that a
     // namespace-scope or inline static constant can register at load time.

@@ -39,5 +39,5 @@ void PopupForceUpgrade::ResetStatics() { s_storeLinkLookup = nullptr; }
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVServer::UI::PopupForceUpgrade::ResetStatics);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &SVServer::UI::PopupForceUpgrade::ResetStatics);
 }  // namespace

@@ -43,7 +43,7 @@ public:
     }
     // Every engine reset drops the handlers (registered once, at load time).
     static inline const bool s_resetRegistered =
-        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &ServerEvents::Reset);
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &ServerEvents::Reset);
 };
 
 }  // namespace SVServer::Events

@@ -144,5 +144,5 @@ void AppDelegateBlarevox::ResetStatics() {
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::AppDelegateBlarevox::ResetStatics);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &SVCore::AppDelegateBlarevox::ResetStatics);
 }  // namespace

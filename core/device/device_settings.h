@@ -33,7 +33,7 @@ public:
     }
     // Every engine reset drops the handlers (registered once, at load time).
     static inline const bool s_resetRegistered =
-        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &DeviceSettings::ResetEvents);
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &DeviceSettings::ResetEvents);
 
     DeviceSettings() = default;
     virtual ~DeviceSettings() = default;

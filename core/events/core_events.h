@@ -44,7 +44,7 @@ public:
     }
     // Every engine reset drops the handlers (registered once, at load time).
     static inline const bool s_resetRegistered =
-        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &CoreEvents::Reset);
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &CoreEvents::Reset);
 };
 
 }  // namespace SVCore::Events

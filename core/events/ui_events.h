@@ -35,7 +35,7 @@ public:
     }
     // Every engine reset drops the handlers (registered once, at load time).
     static inline const bool s_resetRegistered =
-        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &UIEvents::Reset);
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &UIEvents::Reset);
 };
 
 }  // namespace SVCore::Events

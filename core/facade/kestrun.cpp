@@ -227,5 +227,5 @@ bool Kestrun::AdsAccess::IsAdShowing() const {
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Kestrun::ResetInstance);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &SVCore::Kestrun::ResetInstance);
 }  // namespace

@@ -32,5 +32,5 @@ void SaveDataHooks::Reset() { VersionSource() = nullptr; }
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::SaveData::SaveDataHooks::Reset);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &SVCore::SaveData::SaveDataHooks::Reset);
 }  // namespace

@@ -202,5 +202,5 @@ void UseStatsManager::ResetStatics() { CanvasSource() = nullptr; }
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Stats::UseStatsManager::ResetStatics);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &SVCore::Stats::UseStatsManager::ResetStatics);
 }  // namespace

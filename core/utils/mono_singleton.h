@@ -127,7 +127,7 @@ private:
     static void EnsureResetHook() {
         if (s_resetHookAdded) return;
         s_resetHookAdded = true;
-        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &MonoSingleton<T>::ResetStatics);
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, &MonoSingleton<T>::ResetStatics);
     }
 
     static inline Engine::Ref<T> s_instance;

@@ -127,5 +127,5 @@ void TimeUtils::ResetForTests() { SetMonthNameProvider(nullptr); }
 
 namespace {
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &SVCore::Utils::TimeUtils::ResetForTests);
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &SVCore::Utils::TimeUtils::ResetForTests);
 }  // namespace

@@ -66,7 +66,7 @@ std::unique_ptr<PhysicsWorld>& WorldSlot() {
 
 // Every engine reset destroys the world; the next use starts a fresh one.
 [[maybe_unused]] const bool s_resetRegistered =
-    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, [] { WorldSlot().reset(); });
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, [] { WorldSlot().reset(); });
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
     const float e = 1e-6f;

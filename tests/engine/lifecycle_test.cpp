@@ -340,7 +340,7 @@ TEST_F(LifecycleTest, ResetDestroysLiveObjectsWithCallbacksAndRunsHooks) {
     static int s_hookRuns = 0;
     static bool s_added = false;
     if (!s_added) {
-        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, [] { ++s_hookRuns; });
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, [] { ++s_hookRuns; });
         s_added = true;
     }
     int before = s_hookRuns;

@@ -33,8 +33,13 @@ bool FrameDriver::RunUntil(const std::function<bool()>& condition, int maxFrames
     return condition();
 }
 
-void ResetAllClassState() {
+void ResetRunState() {
     Engine::Runtime::Reset();
+    Platform::ResetHooks::Run(Platform::ResetHooks::Scope::Services);
+}
+
+void ResetAllClassState() {
+    ResetRunState();
     Platform::ResetHooks::Run(Platform::ResetHooks::Scope::Device);
 }
 

@@ -37,8 +37,10 @@ private:
     double m_realNow = 1000.0;
 };
 
-// A fresh engine and every class-wide state of every layer back at its start
-// (the run's and the scripted device's, see platform/reset_hooks.h).
+// A new run of the application: a fresh engine and the service layer's
+// class-wide state back at its start (see platform/reset_hooks.h).
+void ResetRunState();
+// A new run on a fresh device: also the scripted device facts and services.
 void ResetAllClassState();
 
 // Fixture: fresh engine and statics before and after every test, frames through `driver`.

@@ -3,6 +3,7 @@
 #include "engine/runtime.h"
 #include "platform/data_root.h"
 #include "platform/key_value_store.h"
+#include "platform/secret_store.h"
 
 namespace TestSupport {
 
@@ -11,12 +12,15 @@ void ServiceTest::OpenStore() { Platform::KeyValueStore::SetDefault(Platform::Ke
 void ServiceTest::SetUp() {
     EngineTest::SetUp();
     Platform::DataRoot::SetRoot(m_dir.File("data"));
+    // The protected store follows the data root of this test.
+    Platform::SecretStore::ResetDefault();
     OpenStore();
 }
 
 void ServiceTest::TearDown() {
-    Engine::Runtime::Reset();
+    ResetRunState();
     Platform::KeyValueStore::ResetDefault();
+    Platform::SecretStore::ResetDefault();
     Platform::DataRoot::Reset();
     EngineTest::TearDown();
 }
@@ -24,7 +28,7 @@ void ServiceTest::TearDown() {
 void ServiceTest::Restart() {
     // A new run: the engine and the run's class-wide state start again; the
     // scripted device and the stored data stay.
-    Engine::Runtime::Reset();
+    ResetRunState();
     Platform::KeyValueStore::ResetDefault();
     OpenStore();
     driver.Install();
