@@ -27,7 +27,7 @@ public:
     }
     // Every new run drops the handlers (registered once, at load time).
     static inline const bool s_resetRegistered =
-        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Run, &AdEvents::Reset);
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &AdEvents::Reset);
 };
 
 }  // namespace SVAds
