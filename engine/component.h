@@ -14,6 +14,7 @@
 // ExecutionOrder() orders components within each phase (lower first, then
 // creation order).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -73,9 +74,12 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The engine calls these only on components that override them: the
+    // base versions tell it so the first time they run (an override never
+    // calls them).
+    virtual void Update() { m_frameCallbacks &= ~CALLS_UPDATE; }
+    virtual void FixedUpdate() { m_frameCallbacks &= ~CALLS_FIXED_UPDATE; }
+    virtual void LateUpdate() { m_frameCallbacks &= ~CALLS_LATE_UPDATE; }
     virtual void OnTriggerEnter(Ref<Collider> other) { (void)other; }
     virtual void OnTriggerStay(Ref<Collider> other) { (void)other; }
     virtual void OnTriggerExit(Ref<Collider> other) { (void)other; }
@@ -103,6 +107,10 @@ private:
     // Set when attached; the component is owned by this object and dies with it.
     GameObject* m_gameObject = nullptr;
     Transform* m_transform = nullptr;
+    static constexpr uint8_t CALLS_UPDATE = 1;
+    static constexpr uint8_t CALLS_FIXED_UPDATE = 2;
+    static constexpr uint8_t CALLS_LATE_UPDATE = 4;
+    uint8_t m_frameCallbacks = CALLS_UPDATE | CALLS_FIXED_UPDATE | CALLS_LATE_UPDATE;
     Cloner m_cloner = nullptr;
     uint64_t m_sequence = 0;
     int m_order = 0;

@@ -130,7 +130,7 @@ void Runtime::Tick(float unscaledDeltaSeconds) {
     RunFixedSteps();
 
     // 5. Update.
-    p.tree.ForEachStarted([](Component* c) { Guarded("Update", [c] { c->Update(); }); });
+    p.tree.RunUpdate();
 
     // 6. Routines waiting on a frame, on time or on a condition.
     p.routines.RunPass(false);
@@ -143,7 +143,7 @@ void Runtime::Tick(float unscaledDeltaSeconds) {
     }
 
     // 8. LateUpdate.
-    p.tree.ForEachStarted([](Component* c) { Guarded("LateUpdate", [c] { c->LateUpdate(); }); });
+    p.tree.RunLateUpdate();
 
     // 9. End of frame.
     p.routines.RunPass(true);
@@ -168,7 +168,7 @@ void Runtime::RunFixedSteps() {
         if (time.fixedAccumulator < 0.0f) time.fixedAccumulator = 0.0f;
         time.inFixedStep = true;
         time.deltaTime = time.fixedDeltaTime;
-        p.tree.ForEachStarted([](Component* c) { Guarded("FixedUpdate", [c] { c->FixedUpdate(); }); });
+        p.tree.RunFixedUpdate();
         if (m_physics) {
             IPhysicsWorld* physics = m_physics;
             float step = time.fixedDeltaTime;

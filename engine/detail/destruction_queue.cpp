@@ -88,6 +88,7 @@ void DestructionQueue::DestroyObjectNow(GameObject* object) {
     std::unique_ptr<GameObject> owned = m_tree.Detach(object);
     for (GameObject* o : objects) o->m_scene = nullptr;
     if (owned) m_graveyard.push_back(std::move(owned));
+    m_tree.NoteDestroyed();
 }
 
 void DestructionQueue::DestroyComponentNow(Component* component) {
@@ -103,6 +104,7 @@ void DestructionQueue::DestroyComponentNow(Component* component) {
     m_routines.StopHostedBy(component);
     component->m_destroyed = true;
     component->MarkDestroyed();
+    m_tree.NoteDestroyed();
     auto& list = component->m_gameObject->m_components;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == component) {

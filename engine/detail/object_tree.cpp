@@ -20,9 +20,16 @@ bool ObjectTree::UpdateOrder(const Component* a, const Component* b) {
 
 bool ObjectTree::IsLive(const Component* c) { return c && !c->m_destroyed; }
 
-bool ObjectTree::IsStarted(const Component* c) { return !c->m_destroyed && c->m_liveEnabled && c->m_started; }
-
 // ---------------------------------------------------------------- component lists
+
+namespace {
+// Most components are added with the default order after every other one:
+// then this is an append.
+void InsertOrdered(std::vector<Component*>& list, Component* c, bool (*before)(const Component*, const Component*)) {
+    if (list.empty() || !before(c, list.back())) list.push_back(c);
+    else list.insert(std::upper_bound(list.begin(), list.end(), c, before), c);
+}
+}  // namespace
 
 void ObjectTree::InsertComponent(Component* c) {
     c->m_sequence = m_nextSequence++;
@@ -31,7 +38,9 @@ void ObjectTree::InsertComponent(Component* c) {
         m_newComponents.push_back(c);
         return;
     }
-    m_components.insert(std::upper_bound(m_components.begin(), m_components.end(), c, UpdateOrder), c);
+    InsertOrdered(m_components, c, &UpdateOrder);
+    for (auto& list : m_phases) InsertOrdered(list, c, &UpdateOrder);
+    InsertOrdered(m_unstarted, c, &UpdateOrder);
 }
 
 void ObjectTree::MergeNew() {
@@ -40,32 +49,77 @@ void ObjectTree::MergeNew() {
     m_newComponents.clear();
     for (Component* c : pending) {
         if (c->m_destroyed) continue;
-        m_components.insert(std::upper_bound(m_components.begin(), m_components.end(), c, UpdateOrder), c);
+        InsertOrdered(m_components, c, &UpdateOrder);
+        for (auto& list : m_phases) InsertOrdered(list, c, &UpdateOrder);
+        InsertOrdered(m_unstarted, c, &UpdateOrder);
     }
 }
 
 void ObjectTree::StartNewComponents() {
     MergeNew();
+    if (m_unstarted.empty()) return;
     ++m_iterating;
-    for (size_t i = 0, n = m_components.size(); i < n; ++i) {
-        Component* c = m_components[i];
+    bool anyStarted = false;
+    for (size_t i = 0, n = m_unstarted.size(); i < n; ++i) {
+        Component* c = m_unstarted[i];
         if (c->m_destroyed || !c->m_liveEnabled || c->m_started) continue;
         c->m_started = true;
+        anyStarted = true;
         Guarded("Start", [c] { c->Start(); });
     }
     --m_iterating;
+    // Disabled ones wait here until they are enabled and start.
+    if (anyStarted || m_compactDue)
+        std::erase_if(m_unstarted, [](Component* c) { return c->m_started || c->m_destroyed; });
+}
+
+void ObjectTree::RunPhase(Phase phase) {
+    const int index = static_cast<int>(phase);
+    const uint8_t bit = phase == Phase::Fixed    ? Component::CALLS_FIXED_UPDATE
+                        : phase == Phase::Update ? Component::CALLS_UPDATE
+                                                 : Component::CALLS_LATE_UPDATE;
+    std::vector<Component*>& list = m_phases[index];
+    ++m_iterating;
+    bool prune = false;
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (c->m_destroyed || !c->m_liveEnabled || !c->m_started) continue;
+        switch (phase) {
+            case Phase::Fixed: Guarded("FixedUpdate", [c] { c->FixedUpdate(); }); break;
+            case Phase::Update: Guarded("Update", [c] { c->Update(); }); break;
+            case Phase::Late: Guarded("LateUpdate", [c] { c->LateUpdate(); }); break;
+        }
+        if (!(c->m_frameCallbacks & bit)) prune = true;
+    }
+    --m_iterating;
+    if (prune) m_phasePruneDue[index] = true;
 }
 
 void ObjectTree::Compact() {
     if (m_iterating > 0) return;
+    for (int i = 0; i < PHASES; ++i) {
+        if (!m_compactDue && !m_phasePruneDue[i]) continue;
+        m_phasePruneDue[i] = false;
+        const uint8_t bit = i == static_cast<int>(Phase::Fixed)    ? Component::CALLS_FIXED_UPDATE
+                            : i == static_cast<int>(Phase::Update) ? Component::CALLS_UPDATE
+                                                                   : Component::CALLS_LATE_UPDATE;
+        std::erase_if(m_phases[i], [bit](Component* c) { return c->m_destroyed || !(c->m_frameCallbacks & bit); });
+    }
+    if (!m_compactDue) return;
+    m_compactDue = false;
     std::erase_if(m_components, [](Component* c) { return c->m_destroyed; });
+    std::erase_if(m_unstarted, [](Component* c) { return c->m_destroyed; });
     std::erase_if(m_newComponents, [](Component* c) { return c->m_destroyed; });
 }
 
 void ObjectTree::Clear() {
     m_components.clear();
+    for (auto& list : m_phases) list.clear();
+    m_unstarted.clear();
     m_newComponents.clear();
     m_iterating = 0;
+    m_compactDue = false;
+    for (bool& due : m_phasePruneDue) due = false;
 }
 
 // ---------------------------------------------------------------- activation

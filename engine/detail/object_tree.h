@@ -7,6 +7,12 @@
 //
 // Component lists may be walked while callbacks add components: those wait
 // in a side list until the walk ends (MergeNew).
+//
+// Cost: a frame's work follows what has callbacks and what changed. Each
+// frame phase walks its own list, which keeps only the components that
+// override its callback (a base callback that runs once takes its component
+// off); Start walks only components not started yet; the lists are compacted
+// only after a destruction.
 
 #include <cstdint>
 #include <memory>
@@ -80,22 +86,24 @@ public:
     }
     // Start of every enabled component that has not started yet.
     void StartNewComponents();
-    // Calls `call` on every started, enabled component, in update order.
-    template <class F>
-    void ForEachStarted(F&& call) {
-        ++m_iterating;
-        for (size_t i = 0, n = m_components.size(); i < n; ++i)
-            if (IsStarted(m_components[i])) call(m_components[i]);
-        --m_iterating;
-    }
+    // The frame phases, in update order, on started, enabled components.
+    void RunFixedUpdate() { RunPhase(Phase::Fixed); }
+    void RunUpdate() { RunPhase(Phase::Update); }
+    void RunLateUpdate() { RunPhase(Phase::Late); }
     void MergeNew();
-    // Drops destroyed components from the lists (outside walks only).
+    // A component or object was destroyed: the lists need compacting.
+    void NoteDestroyed() { m_compactDue = true; }
+    // Drops destroyed components (and those without a phase's callback) from
+    // the lists, when something asked for it; outside walks only.
     void Compact();
     void Clear();
 
 private:
+    enum class Phase { Fixed, Update, Late };
+    static constexpr int PHASES = 3;
+
+    void RunPhase(Phase phase);
     static bool IsLive(const Component* c);
-    static bool IsStarted(const Component* c);
     static bool UpdateOrder(const Component* a, const Component* b);
     void InsertComponent(Component* c);
     void SyncComponent(Component* c);
@@ -104,10 +112,14 @@ private:
 
     SceneRegistry& m_scenes;
     RoutineScheduler& m_routines;
-    std::vector<Component*> m_components;     // sorted by (order, sequence)
-    std::vector<Component*> m_newComponents;  // added while a walk is under way
+    std::vector<Component*> m_components;     // all, sorted by (order, sequence)
+    std::vector<Component*> m_phases[PHASES];  // those that may override the phase's callback, same order
+    std::vector<Component*> m_unstarted;       // not started yet, same order
+    std::vector<Component*> m_newComponents;   // added while a walk is under way
     uint64_t m_nextSequence = 1;
     int m_iterating = 0;
+    bool m_compactDue = false;
+    bool m_phasePruneDue[PHASES] = {};
 };
 
 }  // namespace Engine::Detail
