@@ -11,7 +11,9 @@
 #include "core/ui/reward_ad_blocker.h"
 #include "core/ui/stelvo_canvas.h"
 #include "core/ui/ui_animator.h"
+#include "engine/animation/animation_component_types.h"
 #include "engine/resources.h"
+#include "engine/ui/ui_component_types.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
@@ -22,6 +24,9 @@
 namespace SVCore {
 
 void RegisterCoreComponentTypes() {
+    // The core's scene objects carry the engine's interface and animation components.
+    Engine::RegisterUiComponentTypes();
+    Engine::RegisterAnimationComponentTypes();
     Bootstrap::RegisterComponentType();
     Engine::ComponentRegistry::Register<ProjectSaveDataInterface>("ProjectSaveDataInterface");
     Engine::ComponentRegistry::Register<SVDebug::DebugMenu::DebugMenu>();

@@ -7,7 +7,6 @@
 #include "engine/component_registry.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/ui/canvas.h"
 
 namespace Engine {
 
@@ -74,17 +73,6 @@ void RegisterPhysicsComponentTypes() {
         c.SetFarClipPlane(f.value("farClipPlane", c.FarClipPlane()));
         c.SetOrthographic(f.value("orthographic", c.Orthographic()));
         c.SetOrthographicSize(f.value("orthographicSize", c.OrthographicSize()));
-    });
-    ComponentRegistry::Register<Canvas>(TypeName<Canvas>(), [](Canvas& c, const json& f, const PrefabContext&) {
-        if (f.contains("size")) {
-            const json& s = f["size"];
-            if (!s.is_array() || s.size() != 2) throw std::runtime_error("size must be [width, height]");
-            c.SetRectSize(Vector2(s[0].get<float>(), s[1].get<float>()));
-        }
-        c.SetScaleFactor(f.value("scaleFactor", c.ScaleFactor()));
-        c.SetSortingLayerValue(f.value("sortingLayer", c.SortingLayerValue()));
-        c.SetSortingLayerName(f.value("sortingLayerName", c.SortingLayerName()));
-        c.SetSortingOrder(f.value("sortingOrder", c.SortingOrder()));
     });
 }
 

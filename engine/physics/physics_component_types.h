@@ -1,5 +1,5 @@
 #pragma once
-// Registers the physics, camera and canvas components with the engine so that
+// Registers the physics and camera components with the engine so that
 // scenes and prefabs can create them by their dotted type names
 // ("Engine.BoxCollider", "Engine.Rigidbody", "Engine.Camera", ...). Fields,
 // all optional:
@@ -10,8 +10,7 @@
 //     "constraints" (bit flags), "freezeRotation"
 //   camera: "fieldOfView", "nearClipPlane", "farClipPlane", "orthographic",
 //     "orthographicSize"
-//   canvas: "size" [width, height], "scaleFactor", "sortingLayer" (value),
-//     "sortingLayerName", "sortingOrder"
+// (The canvas registers with the other interface components: ui_component_types.h.)
 // Safe to call more than once.
 
 namespace Engine {

@@ -4,6 +4,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -35,6 +36,17 @@ void ReadGraphic(Graphic& g, const json& f) {
 }  // namespace
 
 void RegisterUiComponentTypes() {
+    ComponentRegistry::Register<Canvas>(TypeName<Canvas>(), [](Canvas& c, const json& f, const PrefabContext&) {
+        if (f.contains("size")) {
+            const json& s = f["size"];
+            if (!s.is_array() || s.size() != 2) throw std::runtime_error("size must be [width, height]");
+            c.SetRectSize(Vector2(s[0].get<float>(), s[1].get<float>()));
+        }
+        c.SetScaleFactor(f.value("scaleFactor", c.ScaleFactor()));
+        c.SetSortingLayerValue(f.value("sortingLayer", c.SortingLayerValue()));
+        c.SetSortingLayerName(f.value("sortingLayerName", c.SortingLayerName()));
+        c.SetSortingOrder(f.value("sortingOrder", c.SortingOrder()));
+    });
     ComponentRegistry::Register<RectTransform>(
         TypeName<RectTransform>(), [](RectTransform& r, const json& f, const PrefabContext&) {
             r.SetAnchorMin(ReadVector2(f, "anchorMin", r.AnchorMin()));

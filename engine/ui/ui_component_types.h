@@ -1,6 +1,7 @@
 #pragma once
 // Registers the user-interface components with the engine, so that scenes and
 // prefabs can create them by name (their full dotted type names):
+//   Engine.Canvas {size: [w, h], scaleFactor, sortingLayer, sortingLayerName, sortingOrder}
 //   Engine.RectTransform {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta: [x, y]}
 //   Engine.Image {color: [r, g, b, a], raycastTarget, sprite}
 //   Engine.Text {color, raycastTarget, text, fontSize}

@@ -496,11 +496,13 @@ TEST_F(PhysicsTest, CopiedObjectGetsItsOwnColliderAndBody) {
 #include "engine/camera.h"
 #include "engine/physics/physics_component_types.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_component_types.h"
 
 namespace {
 
 TEST_F(PhysicsTest, PrefabsCreatePhysicsCameraAndCanvasComponents) {
     RegisterPhysicsComponentTypes();
+    RegisterUiComponentTypes();
     auto prefab = Prefab::FromJson(nlohmann::json::parse(R"({
         "name": "Room", "position": [0, 0, 5],
         "components": [

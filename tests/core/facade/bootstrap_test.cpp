@@ -100,6 +100,9 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
     EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), boot->GetSaveDataManager());
     EXPECT_EQ(Kestrun::Core()->GetUseStats(), boot->GetUseStatsManager());
     EXPECT_NE(Kestrun::Core()->GetDeviceSettingsManager(), nullptr);
+    // The packaged core canvas is where pop-ups go.
+    ASSERT_NE(Kestrun::Core()->GetCanvas(), nullptr);
+    EXPECT_EQ(Kestrun::Core()->GetCanvas()->Name(), "CoreCanvas");
     // Core buckets and the game's two.
     EXPECT_EQ(boot->GetSaveDataManager()->GetBuckets().size(), 17u);
     EXPECT_EQ(Platform::Broadcast::StartCount(), 1);
