@@ -217,7 +217,7 @@ TEST(PackagedLocalisation, LanguagesAreCompleteAndHoldTheLookedUpKeys) {
     for (const char* key :
          {"PopupNoConnection.NoAdToShow", "Generic.GameName", "Generic.MoneyFormat", "Generic.LevelNumber",
           "Generic.CollectButton", "Generic.DoubleButton", "Generic.TripleButton", "LoadingScreen.Loading",
-          "LevelComplete.HeistCount", "Upgrades.Speed", "Upgrades.Stealth", "Upgrades.OfflineEarnings",
+          "LevelComplete.HeistCount", "Upgrades.Speed.Name", "Upgrades.Stealth.Name", "Upgrades.OfflineEarnings.Name",
           "UpgradeButtons.Max", "RatingWidget.Title", "RatingWidget.PleaseRate", "RatingWidget.Feedback",
           "RatingWidget.Rate", "RatingWidget.Low", "RatingWidget.HighPrize", "RatingWidget.Thanks",
           "RatingWidget.Dismiss", "Feedback.EmailRecipient", "Feedback.EmailSubject", "Feedback.EmailBody",
@@ -225,6 +225,16 @@ TEST(PackagedLocalisation, LanguagesAreCompleteAndHoldTheLookedUpKeys) {
           "SubscriptionPopup.SmallButtonText", "SubscriptionPopup.CostMonth", "SubscriptionPopup.SmallPrintAndroid",
           "SubscriptionPopup.PrivacyPolicy", "SubscriptionPopup.TermsOfUse"})
         EXPECT_TRUE(en.count(key)) << key;
+    // Every localisation key that the packaged settings document names.
+    auto settings = Engine::Resources::LoadText("Settings/GameSettings");
+    ASSERT_TRUE(settings.has_value());
+    for (const char* group : {"Notifications.", "Upgrades."}) {
+        for (std::size_t at = settings->find(std::string("\"") + group); at != std::string::npos;
+             at = settings->find(std::string("\"") + group, at + 1)) {
+            const std::string key = settings->substr(at + 1, settings->find('"', at + 1) - at - 1);
+            EXPECT_TRUE(en.count(key)) << key;
+        }
+    }
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ TEST_F(LocalPushNotificationTest, SettingsRemindersAreScheduledOnPauseAndCancell
 
     LocalPushNotification::SetReminderSource([] {
         return std::optional<std::vector<PushNotificationEntry>>({
-            {3600000, "Notifications.ComeBackTitle", "Notifications.ComeBackMessage"},
+            {3600000, "Notifications.ComeBack1.Title", "Notifications.ComeBack1.Message"},
             {86400000, "Notifications.Unknown", std::nullopt},
-            {1000, std::nullopt, "Notifications.ComeBackMessage"},  // no title: skipped
+            {1000, std::nullopt, "Notifications.ComeBack1.Message"},  // no title: skipped
         });
     });
     Engine::LogCapture log;
