@@ -160,8 +160,8 @@ void BM_CurlMulti_1000Gets(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_HttpClient_1000Gets)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(12);
-BENCHMARK(BM_CurlMulti_1000Gets)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(12);
+BENCHMARK(BM_HttpClient_1000Gets)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(20);
+BENCHMARK(BM_CurlMulti_1000Gets)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(20);
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0.0;

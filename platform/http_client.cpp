@@ -488,6 +488,10 @@ void HttpClient::Run() {
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
     auto* multi = static_cast<CURLM*>(m_multi);
+    // Requests taken from the client but not yet read into transfers: a few are
+    // read per round, so the first transfers of a large batch start at once.
+    std::deque<Submitted> backlog;
+    constexpr std::size_t READ_PER_ROUND = 16;
     // Transfers waiting for a free slot at their host, by origin, each in the order sent.
     std::map<std::string, std::deque<std::unique_ptr<Transfer>>> waiting;
     std::size_t waitingCount = 0;
@@ -580,17 +584,23 @@ void HttpClient::Run() {
     };
 
     for (;;) {
-        std::deque<Submitted> incoming;
         std::vector<HttpRequestId> cancelled;
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping) break;
-            incoming.swap(m_submitted);
+            if (backlog.empty()) {
+                backlog.swap(m_submitted);
+            } else {
+                for (auto& submitted : m_submitted) backlog.push_back(std::move(submitted));
+                m_submitted.clear();
+            }
             m_wakePending = false;
             cancelled.assign(m_cancelled.begin(), m_cancelled.end());
         }
 
-        for (auto& submitted : incoming) {
+        for (std::size_t read = 0; read < READ_PER_ROUND && !backlog.empty(); ++read) {
+            Submitted submitted = std::move(backlog.front());
+            backlog.pop_front();
             auto transfer = std::make_unique<Transfer>();
             transfer->id = submitted.id;
             transfer->request = std::move(submitted.request);
@@ -604,6 +614,14 @@ void HttpClient::Run() {
         }
 
         for (HttpRequestId id : cancelled) {
+            auto unread = std::find_if(backlog.begin(), backlog.end(), [id](const Submitted& s) { return s.id == id; });
+            if (unread != backlog.end()) {
+                backlog.erase(unread);
+                auto transfer = std::make_unique<Transfer>();
+                transfer->id = id;
+                complete(std::move(transfer));  // dropped: the id is in the cancelled set
+                continue;
+            }
             bool wasWaiting = false;
             for (auto& [origin, queue] : waiting) {
                 auto queued = std::find_if(queue.begin(), queue.end(), [id](const auto& t) { return t->id == id; });
@@ -676,7 +694,7 @@ void HttpClient::Run() {
         }
         if (freedSlot && waitingCount > 0) continue;  // start the next ones at once
 
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(nextCheck.count()), nullptr);
+        curl_multi_poll(multi, nullptr, 0, backlog.empty() ? static_cast<int>(nextCheck.count()) : 0, nullptr);
     }
 
     for (auto& [easy, transfer] : active) {

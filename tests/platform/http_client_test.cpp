@@ -21,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using Platform::HttpClient;
 using Platform::HttpRequest;
+using Platform::HttpRequestId;
 using Platform::HttpResponse;
 
 // A port on 127.0.0.1 that nothing listens on.
@@ -313,6 +314,28 @@ TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
     EXPECT_FALSE(client.Cancel(12345));
     EXPECT_EQ(client.DispatchCompletions(), 0u);
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HttpClientTest, CancelledRequestsOfALargeBatchNeverCallBackWhereverTheyWait) {
+    HttpClient client;
+    std::vector<HttpRequestId> ids;
+    std::set<HttpRequestId> called;
+    for (int i = 0; i < 60; ++i) {
+        ids.push_back(0);
+        ids.back() = client.Send(Get("/hello"), [&, i](HttpResponse&&) { called.insert(ids[i]); });
+    }
+    // Some are still unsent, some wait for a slot, some run or are done.
+    std::set<HttpRequestId> cancelled;
+    for (std::size_t i = 3; i < ids.size(); i += 7) {
+        if (i == 24) std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(client.Cancel(ids[i]));
+        cancelled.insert(ids[i]);
+    }
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    client.DispatchCompletions();
+    EXPECT_EQ(called.size(), ids.size() - cancelled.size());
+    for (HttpRequestId id : cancelled) EXPECT_EQ(called.count(id), 0u) << id;
+    EXPECT_EQ(client.PendingCount(), 0u);
 }
 
 TEST_F(HttpClientTest, DestructionDoesNotWaitForPendingTransfers) {
