@@ -582,7 +582,8 @@ void ServerCache::CleanAndLoadCache(const std::vector<std::string>& objectTypesT
                 objectTypesToKeep.end()) {
                 continue;
             }
-            const bool held = std::any_of(kept.begin(), kept.end(), [&](const auto& e) { return e.first == id; });
+            const std::string& recordId = id;  // clang 14 cannot capture a structured binding in a lambda
+            const bool held = std::any_of(kept.begin(), kept.end(), [&](const auto& e) { return e.first == recordId; });
             if (!held) kept.emplace_back(id, record);
         }
         // Requests the back end has not taken yet (consent, analytics, ledger) carry over.

@@ -206,6 +206,11 @@ TEST_F(CacheFileTest, DamagedFirstGenerationFallsBackToTheSecond) {
     hostile[3] = 0x7f;  // 2 GiB
     Bytes negative = FramedWith("first");
     negative[3] = 0x80;
+    Bytes large = FramedWith("first");
+    large[0] = 0;
+    large[1] = 0;
+    large[2] = 0x80;
+    large[3] = 0x0c;  // 200 MiB announced, a few hundred bytes there
     Bytes shortLength = FramedWith("first");
     shortLength[0] = static_cast<uint8_t>(shortLength[0] + 1);  // announces one byte more than expands
     const std::string garbage = "not a graph at all";
@@ -217,6 +222,7 @@ TEST_F(CacheFileTest, DamagedFirstGenerationFallsBackToTheSecond) {
     const Case cases[] = {
         {"missing", std::nullopt},  {"empty", Bytes{}},         {"three bytes", Bytes{1, 2, 3}},
         {"truncated", truncated},   {"hostile length", hostile}, {"negative length", negative},
+        {"large length within the bound", large},
         {"length not honoured", shortLength}, {"unreadable graph", unreadableGraph},
     };
     for (const Case& c : cases) {

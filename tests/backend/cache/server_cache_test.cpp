@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/queue/queue_item.h"
 #include "tests/backend/cache/cache_test_support.h"
 
 namespace {
@@ -209,8 +210,12 @@ TEST_F(ServerCacheTest, ClearKeepsWhatIsImportantOrMarked) {
     Answer(R"({"hits": {"dropped": {"object_type": "gadget"}}, "order": ["dropped"]})", {}, "plain");
     auto important = Answer(R"({"hits": {}, "order": []})", {}, "important");
     important->SetImportant(true);
+    // A record a queued item depends on keeps itself and the answer under that item's key.
+    Answer(R"({"hits": {"dep": {"object_type": "gadget"}}, "order": ["dep"]})", {}, "dependant-key");
+    cache.GetObject("dep")->objectData->SetQueueItemDependancy(std::make_shared<SVServer::Server::QueueItem>());
     cache.Clear();
-    EXPECT_EQ(cache.GetCachedObjectIDs(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(cache.GetCachedObjectIDs(), (std::vector<std::string>{"kept", "dep"}));
+    EXPECT_NE(cache.GetCachedRequest("dependant-key"), nullptr);
     EXPECT_NE(cache.GetCachedRequest("disk"), nullptr);
     EXPECT_NE(cache.GetCachedRequest("important"), nullptr);
     EXPECT_EQ(cache.GetCachedRequest("plain"), nullptr);
