@@ -7,7 +7,9 @@
 
 #include "backend/cache/cache_baker.h"
 #include "backend/interface/game_server_interface.h"
+#include "backend/services/service_records.h"
 #include "platform/file_system.h"
+#include "settings/document/game_settings.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -21,7 +23,11 @@ int main(int argc, char** argv) {
         std::cerr << "bake_cache: cannot read " << source << "\n";
         return 1;
     }
+    // The record types the game registers at start, in the same order: the
+    // game's own, the settings document, then the request services' records.
     GameServerInterface().RegisterServerObjects();
+    SVGameSettings::GameSettings::GameSettings::RegisterType();
+    SVServer::Requests::ServiceRecords::RegisterTypes();
     std::string error;
     auto baked = SVServer::Server::CacheBaker::Bake(*text, error);
     if (!baked) {
