@@ -26,6 +26,7 @@ namespace SVCore {
 
 Engine::Ref<Bootstrap> Bootstrap::s_instance;
 Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
+Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
 
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
@@ -42,9 +43,14 @@ void Bootstrap::SetSceneExecutionOrder(std::vector<Engine::GameObject*> order) {
 void Bootstrap::ResetStatics() {
     s_instance.Reset();
     s_serverModuleFactory = nullptr;
+    s_gameSettingsModuleFactory = nullptr;
 }
 
 void Bootstrap::SetServerModuleFactory(ServerModuleFactory factory) { s_serverModuleFactory = std::move(factory); }
+
+void Bootstrap::SetGameSettingsModuleFactory(GameSettingsModuleFactory factory) {
+    s_gameSettingsModuleFactory = std::move(factory);
+}
 
 void Bootstrap::RegisterComponentType() {
     Engine::ComponentRegistry::Register<Bootstrap>(
@@ -54,6 +60,8 @@ void Bootstrap::RegisterComponentType() {
                 b.SetSaveDataInterface(ctx.ResolveComponent<Interface::SaveDataInterface>(fields["saveDataInterface"]));
             if (fields.contains("serverInterface"))
                 b.m_serverInterface = ctx.ResolveComponent<Engine::Component>(fields["serverInterface"]);
+            if (fields.contains("gameSettingsInterface"))
+                b.m_gameSettingsInterface = ctx.ResolveComponent<Engine::Component>(fields["gameSettingsInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
                 std::vector<Engine::GameObject*> order;
                 for (const auto& entry : fields["sceneExecutionOrder"]) order.push_back(ctx.ResolveObject(entry));
@@ -88,9 +96,10 @@ void Bootstrap::RunStartupSequence() {
     InitCore();
     InitServer();
     InitLocalisation();
-    // Once the texts (and the settings) are ready, nothing scheduled by an
+    InitGameSettings();
+    // Once the texts and the settings are ready, nothing scheduled by an
     // earlier run is left.
-    m_localPushNotification->Initialise();
+    InitLocalPushNotification();
     InitSceneExecutionOrder();
 }
 
@@ -105,7 +114,7 @@ void Bootstrap::InitCore() {
     InitCoreUI();
     InitInput();
     InitNetworkManager();
-    InitLocalPushNotification();
+    CreateLocalPushNotification();
     Kestrun::InitialiseCoreKestrun(m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager,
                                    m_coreUI.get(), m_inputController, m_localPushNotification.get(),
                                    m_networkSettingsManager.get());
@@ -141,9 +150,19 @@ void Bootstrap::InitNetworkManager() {
     m_startedModules.push_back("NetworkSettingsManager");
 }
 
-void Bootstrap::InitLocalPushNotification() {
+void Bootstrap::CreateLocalPushNotification() {
     m_localPushNotification = std::make_unique<Notifications::LocalPushNotification>();
     m_startedModules.push_back("LocalPushNotification");
+}
+
+void Bootstrap::InitLocalPushNotification() { m_localPushNotification->Initialise(); }
+
+void Bootstrap::InitGameSettings() {
+    if (!s_gameSettingsModuleFactory) return;
+    m_gameSettingsManager = s_gameSettingsModuleFactory(m_gameSettingsInterface.Get());
+    if (!m_gameSettingsManager) return;
+    Kestrun::InitialiseGameSettingsKestrun(m_gameSettingsManager.get());
+    m_startedModules.push_back("GameSettingsManager");
 }
 
 void Bootstrap::InitLocalisation() {

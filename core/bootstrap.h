@@ -32,6 +32,7 @@ class UseStatsManager;
 class AppDelegateBlarevox;
 class DeviceSettingsManager;
 class IServerModule;
+class IGameSettingsModule;
 
 class Bootstrap : public Engine::Component {
 public:
@@ -49,6 +50,16 @@ public:
     // sequence has no back-end client. Cleared by ResetStatics.
     using ServerModuleFactory = std::function<std::unique_ptr<IServerModule>(Engine::Component* serverInterface)>;
     static void SetServerModuleFactory(ServerModuleFactory factory);
+    // The settings manager's configuration component (the settings interface).
+    void SetGameSettingsInterface(Engine::Component* gameSettingsInterface) {
+        m_gameSettingsInterface = gameSettingsInterface;
+    }
+    // Builds the settings manager from its configuration component (which may
+    // be none). The settings layer installs it; without one the start-up
+    // sequence has no settings manager. Cleared by ResetStatics.
+    using GameSettingsModuleFactory =
+        std::function<std::unique_ptr<IGameSettingsModule>(Engine::Component* gameSettingsInterface)>;
+    static void SetGameSettingsModuleFactory(GameSettingsModuleFactory factory);
 
     // The live instance, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
@@ -58,6 +69,7 @@ public:
     SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.get(); }
     Stats::UseStatsManager* GetUseStatsManager() const { return m_useStatsManager.get(); }
     IServerModule* GetServerModule() const { return m_server.get(); }
+    IGameSettingsModule* GetGameSettingsModule() const { return m_gameSettingsManager.get(); }
 
     // Key in the plain key-value store recording that storage permission was asked.
     static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
@@ -86,6 +98,8 @@ private:
     void InitCoreUI();
     void InitInput();
     void InitLocalisation();
+    void InitGameSettings();
+    void CreateLocalPushNotification();
     void InitLocalPushNotification();
     void InitNetworkManager();
     void InitSceneExecutionOrder();
@@ -99,6 +113,8 @@ private:
     Engine::Ref<Interface::SaveDataInterface> m_saveDataInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_serverInterface;
+    // A component of the boot scene; reads as none once destroyed.
+    Engine::Ref<Engine::Component> m_gameSettingsInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
 
     // Modules, kept for the whole run.
@@ -112,12 +128,14 @@ private:
     std::unique_ptr<SVLocalisation::Localisation::TextManager> m_textManager;
     std::unique_ptr<Notifications::LocalPushNotification> m_localPushNotification;
     std::unique_ptr<Network::NetworkSettingsManager> m_networkSettingsManager;
+    std::unique_ptr<IGameSettingsModule> m_gameSettingsManager;
 
     std::vector<std::string> m_startedModules;
     bool m_ranStartup = false;
 
     static Engine::Ref<Bootstrap> s_instance;
     static ServerModuleFactory s_serverModuleFactory;
+    static GameSettingsModuleFactory s_gameSettingsModuleFactory;
 };
 
 }  // namespace SVCore

@@ -31,9 +31,9 @@
 #include "platform/data_root.h"
 #include "platform/reachability.h"
 #include "platform/key_value_store.h"
-#include "settings/document/force_upgrade_store_link.h"
 #include "settings/document/game_settings.h"
-#include "settings/document/game_settings_scriptable.h"
+#include "settings/manager/game_settings_interface.h"
+#include "settings/manager/game_settings_manager.h"
 
 namespace {
 
@@ -141,12 +141,10 @@ int main(int argc, char** argv) {
         SVServer::ServerModule::InstallInBootstrap();
         // The back-end client files settings documents as records of type "game".
         SVServer::Server::Server::AddFrameworkTypeRegistration(&SVGameSettings::GameSettings::GameSettings::RegisterType);
-        // No settings manager replaces the document yet: the packaged default is the
-        // current one, and the force-upgrade pop-up opens its store link.
-        const auto packagedSettings = SVGameSettings::GameSettings::GameSettingsScriptable::Load();
-        const std::shared_ptr<const SVGameSettings::GameSettings::GameSettings> currentSettings =
-            packagedSettings ? packagedSettings->gameSettings : nullptr;
-        SVGameSettings::GameSettings::ForceUpgradeStoreLink::Install([currentSettings] { return currentSettings; });
+        // The settings manager starts from the packaged default document and
+        // feeds the core's settings readers and the force-upgrade pop-up.
+        SVGameSettings::Interface::GameSettingsInterface::RegisterComponentType();
+        SVGameSettings::GameSettings::GameSettingsManager::InstallInBootstrap();
         auto& runtime = Engine::Runtime::Instance();
         Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
 

@@ -41,6 +41,11 @@ void Kestrun::InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localis
     if (!k.m_localisationAccess) k.m_localisationAccess = std::make_unique<LocalisationAccess>(std::move(textManager));
 }
 
+void Kestrun::InitialiseGameSettingsKestrun(ModuleHandle<IGameSettingsModule> gameSettingsManager) {
+    auto& k = Instance();
+    if (!k.m_gameSettingsAccess) k.m_gameSettingsAccess = std::make_unique<GameSettingsAccess>(std::move(gameSettingsManager));
+}
+
 std::string Kestrun::LocalisationAccess::GetLocalisedString(std::string_view key) const {
     auto* texts = m_textManager.Get();
     return texts ? texts->Get(key) : SVLocalisation::Localisation::LocalisationManager::FALLBACK_TEXT;

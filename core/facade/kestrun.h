@@ -198,6 +198,19 @@ public:
         ModuleHandle<IServerModule> m_server;
     };
 
+    // Reaches the settings manager; the settings layer's own access answers
+    // the current document (none while the manager is missing).
+    class GameSettingsAccess {
+    public:
+        explicit GameSettingsAccess(ModuleHandle<IGameSettingsModule> gameSettingsManager)
+            : m_gameSettingsManager(std::move(gameSettingsManager)) {}
+        // The manager itself (for this call only), or none once it is gone.
+        IGameSettingsModule* GetGameSettingsModule() const { return m_gameSettingsManager.Get(); }
+
+    private:
+        ModuleHandle<IGameSettingsModule> m_gameSettingsManager;
+    };
+
     // The facade object, created empty on first use.
     static Kestrun& Instance();
 
@@ -207,6 +220,7 @@ public:
     static AdsAccess* Ads() { return Instance().m_adsAccess.get(); }
     static ServerAccess* Server() { return Instance().m_serverAccess.get(); }
     static LocalisationAccess* Localisation() { return Instance().m_localisationAccess.get(); }
+    static GameSettingsAccess* GameSettings() { return Instance().m_gameSettingsAccess.get(); }
 
     // Registration by the start-up sequence: only the first call of each kind counts.
     // Each module is given as itself (or nullptr) and held through a handle.
@@ -221,6 +235,7 @@ public:
     static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);
     static void InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager);
+    static void InitialiseGameSettingsKestrun(ModuleHandle<IGameSettingsModule> gameSettingsManager);
 
     // Drops the facade object and every registration (tests, and the end of a run).
     static void ResetInstance();
@@ -231,6 +246,7 @@ private:
     std::unique_ptr<AdsAccess> m_adsAccess;
     std::unique_ptr<AnalyticsAccess> m_analyticsAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
+    std::unique_ptr<GameSettingsAccess> m_gameSettingsAccess;
     std::unique_ptr<ServerAccess> m_serverAccess;
     std::unique_ptr<LocalisationAccess> m_localisationAccess;
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/facade/handle_target.h"
-#include "core/facade/handle_target.h"
 #include "core/json/json_value.h"
 
 namespace SVCore {
@@ -58,6 +57,14 @@ public:
     // The start-up sequence's pause and quit fan-outs.
     virtual void DoOnApplicationPause(bool paused) = 0;
     virtual void DoOnApplicationQuit() = 0;
+};
+
+// The settings manager as the facade and the start-up sequence see it. The
+// document type lives in the settings layer, whose own access
+// (SVGameSettings::GameSettings::GameSettingsAccess) answers the document.
+class IGameSettingsModule : public HandleTarget {
+public:
+    virtual ~IGameSettingsModule() = default;
 };
 
 }  // namespace SVCore

@@ -1,0 +1,19 @@
+#include "settings/manager/game_settings_events.h"
+
+#include "engine/runtime.h"
+
+namespace SVGameSettings::GameSettings {
+
+SVCore::Events::Event<>& GameSettingsEvents::GameSettingsUpdated() {
+    static SVCore::Events::Event<> s_event;
+    static const bool s_resetHookAdded = [] {
+        Engine::Runtime::AddResetHook([] { s_event.Reset(); });
+        return true;
+    }();
+    (void)s_resetHookAdded;
+    return s_event;
+}
+
+void GameSettingsEvents::SendGameSettingsUpdatedEvent() { GameSettingsUpdated().Raise(); }
+
+}  // namespace SVGameSettings::GameSettings
