@@ -66,9 +66,12 @@ inline uint64_t HasNonPlain(uint64_t v) {
 }
 
 // First byte at or after `p` whose mask bit is set, scanning eight bytes at a
-// time. The lowest flagged byte of a word is exact (borrows of the tests only
-// run upwards from a true match). The last partial word is read as the
-// overlapping final eight bytes when `lowerBound` allows it.
+// time. Only the lowest flagged byte of a word is exact: a borrow of the tests
+// runs upwards from a true match and may flag the byte above it. The last
+// partial word is read as the overlapping final eight bytes when `lowerBound`
+// allows it; the bytes before `p` are shifted out before the test, so a match
+// among them (the opening quote, say) cannot flag the byte that follows it.
+// The zero bytes shifted in at the top lie past `end` and are clamped away.
 template <typename Test, typename Slow>
 inline const unsigned char* ScanWords(const unsigned char* p, const unsigned char* end, const unsigned char* lowerBound,
                                       Test test, Slow slow) {
@@ -80,9 +83,10 @@ inline const unsigned char* ScanWords(const unsigned char* p, const unsigned cha
     if (p == end) return p;
     if (end - lowerBound >= 8) {
         const unsigned char* t = end - 8;
-        const auto skip = static_cast<unsigned>(p - t);
-        const uint64_t mask = test(Load8(t)) & (~uint64_t{0} << (skip * 8));
-        return mask ? t + (std::countr_zero(mask) >> 3) : end;
+        const auto skip = static_cast<unsigned>(p - t);  // 1..7
+        const uint64_t mask = test(Load8(t) >> (skip * 8));
+        if (!mask) return end;
+        return std::min(p + (std::countr_zero(mask) >> 3), end);
     }
     while (p < end && !slow(*p)) ++p;
     return p;

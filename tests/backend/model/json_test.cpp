@@ -60,6 +60,22 @@ TEST(BackendJson, SameStructureRulesAsCore) {
     EXPECT_TRUE(JSON::JsonDecode(R"({"a":[1,2)").IsNone());
 }
 
+TEST(BackendJson, StringsEndingNearTheTextEndReadWhateverTheBlanksAround) {
+    const std::vector<std::pair<std::string, JsonValue>> cases = {
+        {R"({"c":"#f00"})", JsonTable{{"c", "#f00"}}},
+        {R"(["ab","#1"])", JsonList{"ab", "#1"}},
+        {R"({"p":"\\]"})", JsonTable{{"p", "\\]"}}},
+    };
+    for (const auto& [json, value] : cases) {
+        for (std::size_t before = 0; before <= 8; ++before) {
+            for (std::size_t after = 0; after <= 8; ++after) {
+                const std::string text = std::string(before, '\n') + json + std::string(after, '\t');
+                EXPECT_EQ(JSON::JsonDecode(text), value) << json << " " << before << "/" << after;
+            }
+        }
+    }
+}
+
 TEST(BackendJson, EncodesCompactWithExactNumbers) {
     JsonTable t{{"a", JsonList{int32_t{1}, int32_t{2}}}};
     EXPECT_EQ(JSON::JsonEncode(JsonValue(t)), R"({"a":[1, 2]})");

@@ -27,6 +27,14 @@ std::string Encode(const JsonValue& v, bool pretty = false) {
 
 std::string Nested(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
 
+// `depth` objects, each the only member of the one around it.
+std::string NestedObjects(int depth) {
+    std::string text;
+    for (int i = 1; i < depth; ++i) text += "{\"a\":";
+    text += "{}";
+    return text + std::string(static_cast<std::size_t>(depth - 1), '}');
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- numbers in
@@ -180,6 +188,88 @@ TEST(JsonSerializerStrings, MalformedStringsFailCleanly) {
     }
 }
 
+// The reader and writer scan strings a word at a time, and the last partial
+// word of the text overlaps bytes already passed. What a string reads as, and
+// how it is written, must not depend on where the text ends.
+struct TextEndCase {
+    const char* json;
+    JsonValue value;
+};
+void PrintTo(const TextEndCase& c, std::ostream* os) { *os << c.json; }
+
+class StringNearTextEnd : public ::testing::TestWithParam<TextEndCase> {};
+
+TEST_P(StringNearTextEnd, ReadsTheSameWhateverTheBlanksAround) {
+    const auto& c = GetParam();
+    for (int before = 0; before <= 8; ++before) {
+        for (int after = 0; after <= 8; ++after) {
+            const std::string text = std::string(static_cast<std::size_t>(before), ' ') + c.json +
+                                     std::string(static_cast<std::size_t>(after), ' ');
+            auto r = JsonSerializer::TryJsonDecode(text);
+            EXPECT_TRUE(r.success) << "[" << text << "]";
+            EXPECT_EQ(r.value, c.value) << "[" << text << "]";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StringNearTextEnd,
+    ::testing::Values(TextEndCase{R"({"c":"#f00"})", JsonTable{{"c", "#f00"}}},
+                      TextEndCase{R"({"id":"#12"})", JsonTable{{"id", "#12"}}},
+                      TextEndCase{R"(["ab","#1"])", JsonList{"ab", "#1"}},
+                      TextEndCase{R"({"p":"\\]"})", JsonTable{{"p", "\\]"}}},
+                      TextEndCase{R"({"p":"C:\\]"})", JsonTable{{"p", "C:\\]"}}},
+                      TextEndCase{R"("\"#")", "\"#"}, TextEndCase{R"("a\\n")", "a\\n"},
+                      TextEndCase{"\"\xC3\xA9#\"", "\xC3\xA9#"}, TextEndCase{R"(["", "!"])", JsonList{"", "!"}},
+                      TextEndCase{R"({"k":"\\"})", JsonTable{{"k", "\\"}}}));
+
+namespace {
+
+// Byte-at-a-time form of the writer's string rule, for comparison.
+std::string ReferenceString(const std::string& text) {
+    static const char* HEX = "0123456789abcdef";
+    std::string out = "\"";
+    auto unit = [&](uint32_t u) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(u >> shift) & 0xF];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c >= 0x20 && c <= 0x7E) out += static_cast<char>(c);
+                else if (c == 0xC3 && i + 1 < text.size()) unit(0xC0 | (static_cast<unsigned char>(text[++i]) & 0x3F));
+                else unit(c);
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+TEST(JsonSerializerStrings, WriterEscapesTheSameAtEveryPositionAndLength) {
+    // One special character at each position of plain texts of 1..24 bytes.
+    for (const std::string special : {"\"", "\\", "\n", "\x7F", "\x01", "\xC3\xA9"}) {
+        for (std::size_t length = 1; length <= 24; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, '#');
+                text.replace(at, 1, special);
+                std::string written;
+                SVCore::Utils::JsonCodec::AppendString(text, written);
+                ASSERT_EQ(written, ReferenceString(text)) << "length " << length << " at " << at;
+                ASSERT_EQ(JsonSerializer::JsonDecode(written), JsonValue(text));
+            }
+        }
+    }
+}
+
 TEST(JsonSerializerStrings, WriterEscapesToPureAscii) {
     EXPECT_EQ(Encode(JsonValue("a\"b\\c/d")), R"("a\"b\\c/d")");
     EXPECT_EQ(Encode(JsonValue("\b\t\n\f\r")), R"("\b\t\n\f\r")");
@@ -276,6 +366,28 @@ TEST(JsonSerializerStructure, NestingDepthIsCapped) {
     JsonValue v = JsonList{};
     for (int i = 0; i < 600; ++i) v = JsonValue(JsonList{std::move(v)});
     EXPECT_FALSE(JsonSerializer::JsonEncode(v).has_value());
+}
+
+TEST(JsonSerializerStructure, NestingDepthIsCappedForObjects) {
+    auto ok = JsonSerializer::TryJsonDecode(NestedObjects(512));
+    ASSERT_TRUE(ok.success);
+    EXPECT_EQ(JsonSerializer::JsonEncode(ok.value), NestedObjects(512));
+    EXPECT_TRUE(JsonSerializer::JsonEncode(ok.value, true).has_value());
+    auto deep = JsonSerializer::TryJsonDecode(NestedObjects(513));
+    EXPECT_FALSE(deep.success);
+    EXPECT_TRUE(deep.value.IsNone());
+    // Objects and arrays count alike.
+    const std::string mixed = std::string(256, '[') + NestedObjects(256) + std::string(256, ']');
+    EXPECT_TRUE(JsonSerializer::TryJsonDecode(mixed).success);
+    EXPECT_FALSE(JsonSerializer::TryJsonDecode("[" + mixed + "]").success);
+
+    // The writer refuses an object tree deeper than the reader would accept, in both forms.
+    JsonValue tree = JsonTable{};
+    for (int i = 1; i < 512; ++i) tree = JsonValue(JsonTable{{"a", std::move(tree)}});
+    EXPECT_TRUE(JsonSerializer::JsonEncode(tree).has_value());
+    tree = JsonValue(JsonTable{{"a", std::move(tree)}});
+    EXPECT_FALSE(JsonSerializer::JsonEncode(tree).has_value());
+    EXPECT_FALSE(JsonSerializer::JsonEncode(tree, true).has_value());
 }
 
 TEST(JsonSerializerStructure, BytesReadAsAscii) {
