@@ -1,12 +1,14 @@
 # make run   builds a release build and runs the game offline on its packaged data
-# make test  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+# make test  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
+#            then a short run of every fuzz target (clang, libFuzzer, in build/fuzz)
+# make fuzz  runs every fuzz target for FUZZ_SECONDS seconds each (a minute by default)
 # make tsan  builds the tests with ThreadSanitizer (build/tsan) and runs them
-.PHONY: run test tsan deps build-release build-test bench clean
+.PHONY: run test tsan deps build-release build-test build-fuzz fuzz bench clean
 
 PKGS := build-essential cmake ninja-build pkg-config ca-certificates \
         zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libbullet-dev \
         libglm-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev \
-        libbenchmark-dev
+        libbenchmark-dev clang libclang-rt-14-dev rapidjson-dev
 JOBS ?= $(shell nproc)
 # A compiler cache speeds up rebuilds where one is installed; nothing needs it.
 CCACHE := $(shell command -v ccache 2>/dev/null)
@@ -15,6 +17,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 ARGS ?=
+FUZZ_SECONDS ?= 60
 
 deps:
 	@missing=""; for p in $(PKGS); do \
@@ -38,8 +41,17 @@ build-test: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON $(LAUNCHER)
 	cmake --build build/asan -j $(JOBS)
 
-test: build-test
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_BUILD_FUZZ=ON \
+	  -DHEIST_BUILD_TESTS=OFF -DHEIST_BUILD_BENCH=OFF $(LAUNCHER)
+	cmake --build build/fuzz -j $(JOBS)
+
+test: build-test build-fuzz
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+	cd build/fuzz && ctest --output-on-failure -j $(JOBS)
+
+fuzz: build-fuzz
+	cd build/fuzz && HEIST_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --output-on-failure -L fuzz --timeout $$(( $(FUZZ_SECONDS) + 600 ))
 
 # Races: the same tests under ThreadSanitizer; the suppressions file holds
 # documented entries for code outside the project only.

@@ -45,14 +45,15 @@ public:
     // Reference to the member, created as none when missing.
     JsonValue& operator[](std::string_view key);
 
-    std::size_t Size() const { return m_items.size(); }
-    bool Empty() const { return m_items.empty(); }
-    void Reserve(std::size_t n) { m_items.reserve(n); }
+    // Defined after JsonValue: their bodies need the complete member type.
+    std::size_t Size() const;
+    bool Empty() const;
+    void Reserve(std::size_t n);
 
-    iterator begin() { return m_items.begin(); }
-    iterator end() { return m_items.end(); }
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
 
     bool operator==(const JsonTable& other) const;
 
@@ -150,6 +151,14 @@ private:
 };
 
 // ---- JsonTable inline members (need the complete JsonValue) ----
+
+inline std::size_t JsonTable::Size() const { return m_items.size(); }
+inline bool JsonTable::Empty() const { return m_items.empty(); }
+inline void JsonTable::Reserve(std::size_t n) { m_items.reserve(n); }
+inline JsonTable::iterator JsonTable::begin() { return m_items.begin(); }
+inline JsonTable::iterator JsonTable::end() { return m_items.end(); }
+inline JsonTable::const_iterator JsonTable::begin() const { return m_items.begin(); }
+inline JsonTable::const_iterator JsonTable::end() const { return m_items.end(); }
 
 inline JsonTable::JsonTable(std::initializer_list<Member> members) {
     for (const auto& m : members) Set(m.first, m.second);

@@ -69,7 +69,8 @@ TEST_F(ServerObjectFactoryTest, CreateInstance) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.made != nullptr, c.type.has_value());
         if (!c.made) continue;
-        EXPECT_EQ(std::type_index(typeid(*c.made)), *c.type);
+        const auto& made = *c.made;
+        EXPECT_EQ(std::type_index(typeid(made)), *c.type);
         EXPECT_FALSE(c.made->IsPopulated());
         EXPECT_FALSE(c.made->objectID.has_value());
         EXPECT_FALSE(c.made->objectType.has_value());

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# One bounded libFuzzer run of a target over its corpus.
+#   run_fuzz.sh TARGET SECONDS DICT WORK_DIR SEED_DIR...
+# HEIST_FUZZ_SECONDS, when set, replaces SECONDS. Every seed is run first; new
+# inputs go to WORK_DIR/corpus, a crashing input to WORK_DIR/artifacts (the
+# run then fails and names it: copy it into the target's seed folder once the
+# fault is fixed, so that it stays a regression case).
+set -euo pipefail
+target=$1 seconds=${HEIST_FUZZ_SECONDS:-$2} dict=$3 work=$4
+shift 4
+mkdir -p "$work/corpus" "$work/artifacts"
+seeds=()
+for d in "$@"; do [ -d "$d" ] && seeds+=("$d"); done
+exec "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -dict="$dict" \
+  -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" "${seeds[@]}"
