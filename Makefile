@@ -3,6 +3,7 @@
 #            then a short run of every fuzz target (clang, libFuzzer, in build/fuzz)
 # make fuzz  runs every fuzz target for FUZZ_SECONDS seconds each (a minute by default)
 # make tsan  builds the tests with ThreadSanitizer (build/tsan) and runs them
+# make bench builds a release build of bench/ and prints one table of every side-by-side ratio
 .PHONY: run test tsan deps build-release build-test build-fuzz fuzz bench clean
 
 PKGS := build-essential cmake ninja-build pkg-config ca-certificates \
@@ -64,7 +65,7 @@ tsan: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF $(LAUNCHER)
 	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bench/bench_*; do $$b; done
+	bench/run_all.sh build/bench/bench
 
 clean:
 	rm -rf build

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/text/text_encoding.h"
@@ -299,12 +300,10 @@ private:
             scratch.emplace_back(std::move(name), std::move(value));
         }
         --m_depth;
-        JsonTable table;
-        table.Reserve(scratch.size() - base);
-        for (std::size_t i = base; i < scratch.size(); ++i)
-            table.Set(std::move(scratch[i].first), std::move(scratch[i].second));  // later duplicates replace
+        // Later duplicates replace earlier values in place.
+        JsonValue result(JsonTable::FromMembers(std::span(scratch).subspan(base)));
         scratch.resize(base);
-        return JsonValue(std::move(table));
+        return result;
     }
 
     JsonValue ParseArray() {
@@ -361,7 +360,7 @@ private:
             if (m_p == m_end) break;
             const auto c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
-                out.append(run, m_p);
+                out.append(run, static_cast<std::size_t>(m_p - run));
                 ++m_p;
                 return true;
             }
@@ -372,7 +371,7 @@ private:
                 if (len > 0) {
                     m_p += len;  // valid UTF-8 stays in the run
                 } else {
-                    out.append(run, m_p);
+                    out.append(run, static_cast<std::size_t>(m_p - run));
                     TextEncoding::DecodeNext(p, end);
                     m_p = reinterpret_cast<const char*>(p);
                     TextEncoding::AppendUtf8(out, TextEncoding::REPLACEMENT_CHARACTER);
@@ -381,7 +380,7 @@ private:
                 continue;
             }
             // Backslash escape.
-            out.append(run, m_p);
+            out.append(run, static_cast<std::size_t>(m_p - run));
             if (m_end - m_p < 2) return false;  // the text ends inside the escape
             const char e = m_p[1];
             m_p += 2;

@@ -5,22 +5,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "core/json/json_key_hash.h"
 
 namespace SVCore::Utils {
 
 class JsonValue;
 
 // Insertion-ordered table. Small tables are searched linearly; larger ones
-// keep a hash index so that decoding a big object stays linear.
+// keep a hash index so that decoding a big object stays linear. The index's
+// hash is keyed per process (JsonKeyHash), so hostile keys cannot be chosen to
+// collide in it. A table is four words: the members and the index pointer.
 class JsonTable {
 public:
     using Member = std::pair<std::string, JsonValue>;
@@ -29,11 +34,15 @@ public:
 
     JsonTable() = default;
     JsonTable(std::initializer_list<Member> members);
-    JsonTable(const JsonTable& other) = default;
+    JsonTable(const JsonTable& other);
     JsonTable(JsonTable&& other) noexcept = default;
-    JsonTable& operator=(const JsonTable& other) = default;
+    JsonTable& operator=(const JsonTable& other);
     JsonTable& operator=(JsonTable&& other) noexcept = default;
     ~JsonTable() = default;
+
+    // The members moved in, in order; a later member with the key of an
+    // earlier one replaces its value in place, as Set does.
+    static JsonTable FromMembers(std::span<Member> members);
 
     // Inserts or replaces; a replaced member keeps its original position.
     JsonValue& Set(std::string key, JsonValue value);
@@ -60,15 +69,21 @@ public:
 private:
     static constexpr std::size_t INDEX_THRESHOLD = 16;
     std::ptrdiff_t IndexOf(std::string_view key) const;
-    void RebuildIndex();
-    void IndexInsert(std::size_t item);
-    static std::size_t HashOf(std::string_view s) noexcept { return std::hash<std::string_view>{}(s); }
+    // Position of the key among the first `count` members, by comparison.
+    std::ptrdiff_t ScanFor(std::string_view key, std::size_t count) const;
+    void RebuildIndex(std::size_t forItems);
+    // Adds item `item` to the index unless a member with its key is there;
+    // answers that member's position, or -1 when the item was added.
+    std::ptrdiff_t IndexInsert(std::size_t item);
+    std::size_t SlotCount() const { return m_index ? m_index[0] : 0; }
+    static std::size_t HashOf(std::string_view s) noexcept { return JsonKeyHash::Of(s); }
 
     std::vector<Member> m_items;
-    // Open-addressing index over m_items for larger tables: each slot holds an
-    // item position + 1 (0 = empty); the slot count is a power of two and at
-    // least twice the item count. Empty while the table is small.
-    std::vector<uint32_t> m_slots;
+    // Open-addressing index over m_items for larger tables: m_index[0] is the
+    // slot count (a power of two, at least twice the item count) and the slots
+    // follow, each an item position + 1 (0 = empty). Null while the table is
+    // small.
+    std::unique_ptr<uint32_t[]> m_index;
 };
 
 using JsonList = std::vector<JsonValue>;
@@ -150,6 +165,11 @@ private:
     Storage m_v;
 };
 
+// A decoded tree's memory is mostly its nodes: keep a value at five words
+// and a table member at nine.
+static_assert(sizeof(JsonValue) <= 5 * sizeof(void*), "a JSON value is at most five words");
+static_assert(sizeof(JsonTable::Member) <= 9 * sizeof(void*), "a table member is at most nine words");
+
 // ---- JsonTable inline members (need the complete JsonValue) ----
 
 inline std::size_t JsonTable::Size() const { return m_items.size(); }
@@ -163,32 +183,77 @@ inline JsonTable::const_iterator JsonTable::end() const { return m_items.end(); 
 inline JsonTable::JsonTable(std::initializer_list<Member> members) {
     for (const auto& m : members) Set(m.first, m.second);
 }
-inline std::ptrdiff_t JsonTable::IndexOf(std::string_view key) const {
-    if (!m_slots.empty()) {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = HashOf(key) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = m_slots[i];
-            if (slot == 0) return -1;
-            if (m_items[slot - 1].first == key) return static_cast<std::ptrdiff_t>(slot - 1);
-        }
+inline JsonTable::JsonTable(const JsonTable& other) : m_items(other.m_items) {
+    if (other.m_index) RebuildIndex(m_items.size());
+}
+inline JsonTable& JsonTable::operator=(const JsonTable& other) {
+    if (this != &other) {
+        JsonTable copy(other);
+        *this = std::move(copy);
     }
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].first == key) return static_cast<std::ptrdiff_t>(i);
+    return *this;
+}
+
+inline std::ptrdiff_t JsonTable::ScanFor(std::string_view key, std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& k = m_items[i].first;
+        if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0)
+            return static_cast<std::ptrdiff_t>(i);
+    }
     return -1;
 }
 
-inline void JsonTable::IndexInsert(std::size_t item) {
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = HashOf(m_items[item].first) & mask;
-    while (m_slots[i] != 0) i = (i + 1) & mask;
-    m_slots[i] = static_cast<uint32_t>(item + 1);
+inline std::ptrdiff_t JsonTable::IndexOf(std::string_view key) const {
+    if (!m_index) return ScanFor(key, m_items.size());
+    const std::size_t mask = m_index[0] - 1;
+    const uint32_t* slots = m_index.get() + 1;
+    for (std::size_t i = HashOf(key) & mask;; i = (i + 1) & mask) {
+        const uint32_t slot = slots[i];
+        if (slot == 0) return -1;
+        const std::string& k = m_items[slot - 1].first;
+        if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0)
+            return static_cast<std::ptrdiff_t>(slot - 1);
+    }
 }
 
-inline void JsonTable::RebuildIndex() {
+inline std::ptrdiff_t JsonTable::IndexInsert(std::size_t item) {
+    const std::size_t mask = m_index[0] - 1;
+    uint32_t* slots = m_index.get() + 1;
+    const std::string& key = m_items[item].first;
+    for (std::size_t i = HashOf(key) & mask;; i = (i + 1) & mask) {
+        const uint32_t slot = slots[i];
+        if (slot == 0) {
+            slots[i] = static_cast<uint32_t>(item + 1);
+            return -1;
+        }
+        const std::string& k = m_items[slot - 1].first;
+        if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0)
+            return static_cast<std::ptrdiff_t>(slot - 1);
+    }
+}
+
+inline void JsonTable::RebuildIndex(std::size_t forItems) {
     std::size_t n = 64;
-    while (n < m_items.size() * 2) n *= 2;
-    m_slots.assign(n, 0);
+    while (n < forItems * 2) n *= 2;
+    m_index = std::make_unique<uint32_t[]>(n + 1);  // zero-filled: every slot empty
+    m_index[0] = static_cast<uint32_t>(n);
     for (std::size_t i = 0; i < m_items.size(); ++i) IndexInsert(i);
+}
+
+inline JsonTable JsonTable::FromMembers(std::span<Member> members) {
+    JsonTable table;
+    table.m_items.reserve(members.size());
+    if (members.size() > INDEX_THRESHOLD) table.RebuildIndex(members.size());
+    for (Member& m : members) {
+        table.m_items.push_back(std::move(m));
+        const std::size_t item = table.m_items.size() - 1;
+        const std::ptrdiff_t earlier = table.m_index ? table.IndexInsert(item) : table.ScanFor(table.m_items[item].first, item);
+        if (earlier >= 0) {
+            table.m_items[static_cast<std::size_t>(earlier)].second = std::move(table.m_items[item].second);
+            table.m_items.pop_back();
+        }
+    }
+    return table;
 }
 
 inline JsonValue& JsonTable::Set(std::string key, JsonValue value) {
@@ -199,7 +264,7 @@ inline JsonValue& JsonTable::Set(std::string key, JsonValue value) {
     }
     m_items.emplace_back(std::move(key), std::move(value));
     if (m_items.size() > INDEX_THRESHOLD) {
-        if (m_slots.size() < m_items.size() * 2) RebuildIndex();
+        if (SlotCount() < m_items.size() * 2) RebuildIndex(m_items.size());
         else IndexInsert(m_items.size() - 1);
     }
     return m_items.back().second;
@@ -217,13 +282,13 @@ inline bool JsonTable::Erase(std::string_view key) {
     auto idx = IndexOf(key);
     if (idx < 0) return false;
     m_items.erase(m_items.begin() + idx);
-    if (m_items.size() > INDEX_THRESHOLD) RebuildIndex();
-    else m_slots.clear();
+    if (m_items.size() > INDEX_THRESHOLD) RebuildIndex(m_items.size());
+    else m_index.reset();
     return true;
 }
 inline void JsonTable::Clear() {
     m_items.clear();
-    m_slots.clear();
+    m_index.reset();
 }
 inline JsonValue& JsonTable::operator[](std::string_view key) {
     if (auto* v = Find(key)) return *v;
