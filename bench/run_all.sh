@@ -17,7 +17,8 @@ for b in "$dir"/bench_*; do
     echo "$(basename "$b") failed; see $b.log" >&2
     status=1
   fi
-  while IFS= read -r line; do lines+=("$line"); done < <(grep -a '^RATIO	' "$b.log")
+  # Colour codes of a console reporter may precede a line: strip them first.
+  while IFS= read -r line; do lines+=("$line"); done < <(sed 's/\x1b\[[0-9;]*m//g' "$b.log" | grep -a '^RATIO	')
 done
 printf '\n%-58s %-40s %s\n' "work" "peer in the same run" "ours / peer (median)"
 printf '%-58s %-40s %s\n' "----" "--------------------" "--------------------"
