@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "core/debugging/debugger_settings_scriptable.h"
-#include "engine/runtime.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::Debugging {
 
@@ -13,13 +13,15 @@ using Utils::JsonValue;
 
 std::set<std::string, std::less<>>& Debugger::IgnoreDebug() {
     static std::set<std::string, std::less<>> s_ignoreDebug;
-    static const bool s_hooked = [] {
-        Engine::Runtime::AddResetHook([] { s_ignoreDebug.clear(); });
-        return true;
-    }();
-    (void)s_hooked;
     return s_ignoreDebug;
 }
+
+namespace {
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, [] { Debugger::ClearIgnoredStackTraces(); });
+}  // namespace
+
+void Debugger::ClearIgnoredStackTraces() { IgnoreDebug().clear(); }
 
 void Debugger::Init(int32_t gameSystems) {
     (void)gameSystems;

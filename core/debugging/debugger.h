@@ -31,6 +31,7 @@ public:
 
     static void IgnoreStackTrace(std::string stackTrace);
     static bool IsStackTraceIgnored(std::string_view stackTrace);
+    static void ClearIgnoredStackTraces();
     // "RRGGBBAA" of the colour; "C0C0C0FF" for a value outside the list.
     static std::string GetColour(Colour colour);
     // `level` tab characters; none for 0 or less.

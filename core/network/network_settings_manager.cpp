@@ -3,19 +3,20 @@
 #include "core/facade/kestrun.h"
 #include "core/stats/use_stats_manager.h"
 #include "core/ui/pop_up_force_connection.h"
-#include "engine/runtime.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::Network {
 
 NetworkSettingsManager::RuleSource& NetworkSettingsManager::Source() {
     static RuleSource s_source;
-    static const bool s_hooked = [] {
-        Engine::Runtime::AddResetHook([] { s_source = nullptr; });
-        return true;
-    }();
-    (void)s_hooked;
     return s_source;
 }
+
+namespace {
+// The source is installed by the settings module of a run; a new run starts without it.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, [] { NetworkSettingsManager::SetRuleSource(nullptr); });
+}  // namespace
 
 void NetworkSettingsManager::SetRuleSource(RuleSource source) { Source() = std::move(source); }
 

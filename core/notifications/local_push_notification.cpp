@@ -3,20 +3,21 @@
 #include "core/facade/kestrun.h"
 #include "core/localisation/localisation_manager.h"
 #include "engine/log.h"
-#include "engine/runtime.h"
 #include "platform/local_notifications.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::Notifications {
 
 LocalPushNotification::ReminderSource& LocalPushNotification::Source() {
     static ReminderSource s_source;
-    static const bool s_hooked = [] {
-        Engine::Runtime::AddResetHook([] { s_source = nullptr; });
-        return true;
-    }();
-    (void)s_hooked;
     return s_source;
 }
+
+namespace {
+// The source is installed by the settings module of a run; a new run starts without it.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, [] { LocalPushNotification::SetReminderSource(nullptr); });
+}  // namespace
 
 void LocalPushNotification::SetReminderSource(ReminderSource source) { Source() = std::move(source); }
 

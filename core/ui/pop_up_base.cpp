@@ -7,6 +7,7 @@
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
+#include "platform/reset_hooks.h"
 #include "engine/ui/canvas.h"
 
 namespace SVUserInterface {
@@ -16,13 +17,13 @@ using SVCore::Events::UIEvents;
 
 int32_t PopUpBase::s_popupsActive = 0;
 
-void PopUpBase::EnsureResetHook() {
-    static const bool s_hooked = [] {
-        Engine::Runtime::AddResetHook([] { s_popupsActive = 0; });
-        return true;
-    }();
-    (void)s_hooked;
-}
+namespace {
+// The count lives with the engine's objects: a fresh engine has no pop-ups.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, [] { PopUpBase::ResetCount(); });
+}  // namespace
+
+void PopUpBase::ResetCount() { s_popupsActive = 0; }
 
 Engine::GameObject* PopUpBase::CopyFromPath(std::string_view resourcePath) {
     auto popUpTemplate = Engine::Resources::LoadPrefab(resourcePath);
@@ -30,7 +31,6 @@ Engine::GameObject* PopUpBase::CopyFromPath(std::string_view resourcePath) {
 }
 
 PopUpBase* PopUpBase::ShowPopupOfType(Engine::GameObject* model, Callback& closedCallback, TypeTest typeTest) {
-    EnsureResetHook();
     auto* core = SVCore::Kestrun::Core();
     Engine::Canvas* canvas = core ? core->GetCanvas() : nullptr;
     if (!canvas || !model) return nullptr;
@@ -46,7 +46,6 @@ PopUpBase* PopUpBase::ShowPopupOfType(Engine::GameObject* model, Callback& close
 }
 
 void PopUpBase::InitialiseBase(Callback closedCallback) {
-    EnsureResetHook();
     m_closedcallback = std::move(closedCallback);
     ++s_popupsActive;
     m_initialised = true;

@@ -57,6 +57,8 @@ public:
     static bool IsTherePopupActive() { return s_popupsActive > 0; }
     static int32_t NumPopupsActive() { return s_popupsActive; }
     bool IsClosing() const { return m_closing; }
+    // Back to no pop-up open (a fresh engine).
+    static void ResetCount();
 
 protected:
     // Derived pop-ups that override it call this version.
@@ -71,7 +73,6 @@ private:
     static Engine::GameObject* CopyFromPath(std::string_view resourcePath);
     static PopUpBase* ShowPopupOfType(Engine::GameObject* model, Callback& closedCallback, TypeTest typeTest);
     void FinishClose();
-    static void EnsureResetHook();
 
     static int32_t s_popupsActive;
     Callback m_closedcallback;

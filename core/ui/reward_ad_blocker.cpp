@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
-#include "engine/runtime.h"
 #include "engine/time.h"
+#include "platform/reset_hooks.h"
 
 namespace SVCore::UI {
 
 RewardAdBlocker::TimingSource& RewardAdBlocker::Source() {
     static TimingSource s_source;
-    static const bool s_hooked = [] {
-        Engine::Runtime::AddResetHook([] { s_source = nullptr; });
-        return true;
-    }();
-    (void)s_hooked;
     return s_source;
 }
+
+namespace {
+// The source is installed by the settings module of a run; a new run starts without it.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, [] { RewardAdBlocker::SetTimingSource(nullptr); });
+}  // namespace
 
 void RewardAdBlocker::SetTimingSource(TimingSource source) { Source() = std::move(source); }
 
