@@ -5,9 +5,7 @@
 // stands still, so the queue's own tick never runs in between, and the idle
 // frames run with the 100 items waiting and the tick routine asleep.
 //
-// The two benchmarks run interleaved in rounds; afterwards one line
-//   RATIO<TAB>queue check, 100 waiting<TAB>idle frame<TAB><median ratio>
-// is printed.
+// The two run interleaved (bench_ratio.h), which prints the ratio line.
 
 #include <benchmark/benchmark.h>
 
@@ -16,13 +14,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "backend/http/server_address.h"
 #include "backend/queue/server.h"
 #include "engine/runtime.h"
@@ -37,7 +34,6 @@ using SVServer::Server::Request;
 using SVServer::Server::Server;
 
 constexpr int ITEMS = 100;
-constexpr int ROUNDS = 5;
 constexpr float FRAME = 1.0f / 60.0f;
 
 // A port on 127.0.0.1 that nothing listens on: bound once, then released.
@@ -114,13 +110,9 @@ private:
 };
 
 Fixture* g_fixture = nullptr;
-std::vector<double> g_checkNs;
-std::vector<double> g_frameNs;
-bool g_sameWork = true;
 
 void BM_QueueCheck_100Waiting(benchmark::State& state) {
     Fixture& f = *g_fixture;
-    int64_t sent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!f.SettleAllWaiting()) {
@@ -130,11 +122,13 @@ void BM_QueueCheck_100Waiting(benchmark::State& state) {
         state.ResumeTiming();
         f.GetServer().CheckQueue();
         state.PauseTiming();
-        sent += ITEMS - f.Waiting();
+        int sent = ITEMS - f.Waiting();
         state.ResumeTiming();
+        if (sent != ITEMS) {
+            state.SkipWithError("a check did not send every waiting item");
+            break;
+        }
     }
-    if (sent != state.iterations() * ITEMS) g_sameWork = false;
-    state.counters["sent_per_check"] = static_cast<double>(sent) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_IdleFrame(benchmark::State& state) {
@@ -145,49 +139,27 @@ void BM_IdleFrame(benchmark::State& state) {
     }
     for (auto _ : state) Engine::Runtime::Instance().Tick(FRAME);
     // Idle: the tick slept, nothing was sent.
-    if (f.Waiting() != ITEMS) g_sameWork = false;
-}
-
-// Keeps each run's time per iteration.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            double ns = run.GetAdjustedRealTime();
-            if (run.run_name.function_name.find("QueueCheck") != std::string::npos) g_checkNs.push_back(ns);
-            else if (run.run_name.function_name.find("IdleFrame") != std::string::npos) g_frameNs.push_back(ns);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    if (f.Waiting() != ITEMS) state.SkipWithError("an idle frame sent something");
 }
 
 }  // namespace
 
+BENCHMARK(BM_QueueCheck_100Waiting)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv) {
     Fixture fixture;
     g_fixture = &fixture;
-    for (int r = 0; r < ROUNDS; ++r) {
-        benchmark::RegisterBenchmark("BM_QueueCheck_100Waiting", BM_QueueCheck_100Waiting)
-            ->Iterations(40)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_IdleFrame", BM_IdleFrame)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    // The work each side does: a check sends all 100 waiting items, an idle frame sends none.
+    BenchRatio::Require(fixture.SettleAllWaiting(), "the items did not settle as waiting");
+    fixture.GetServer().CheckQueue();
+    BenchRatio::Require(fixture.Waiting() == 0, "a check did not send every waiting item");
+    BenchRatio::Require(fixture.SettleAllWaiting(), "the items did not come back");
+    Engine::Runtime::Instance().Tick(FRAME);
+    BenchRatio::Require(fixture.Waiting() == ITEMS, "an idle frame sent something");
+    int status = BenchRatio::Main(argc, argv,
+                                  {{"queue check, 100 items waiting", "idle engine frame", "BM_QueueCheck_100Waiting",
+                                    "BM_IdleFrame"}});
     g_fixture = nullptr;
-    if (!g_sameWork || g_checkNs.empty() || g_frameNs.empty()) {
-        std::fprintf(stderr, "queue_check_bench: the runs did not do the expected work\n");
-        return 1;
-    }
-    std::printf("RATIO\tqueue check, 100 waiting\tidle frame\t%.3f\n", Median(g_checkNs) / Median(g_frameNs));
-    return 0;
+    return status;
 }
