@@ -100,6 +100,7 @@ void Bootstrap::RunStartupSequence() {
     // Once the texts and the settings are ready, nothing scheduled by an
     // earlier run is left.
     InitLocalPushNotification();
+    InitHaptics();
     InitSceneExecutionOrder();
 }
 
@@ -212,6 +213,15 @@ void Bootstrap::InitServer() {
     if (!m_server) return;
     Kestrun::InitialiseServerKestrun(m_server.get());
     m_startedModules.push_back("Server");
+}
+
+void Bootstrap::InitHaptics() {
+    Engine::GameObject* go = CreatePersistentObject("Haptics", true);
+    auto* haptics = go->AddComponent<SVHaptics::Haptics::HapticsManager>();
+    haptics->Initialise();
+    m_hapticsManager = haptics;
+    Kestrun::InitialiseHapticsKestrun(m_hapticsManager);
+    m_startedModules.push_back("HapticsManager");
 }
 
 void Bootstrap::InitSceneExecutionOrder() {

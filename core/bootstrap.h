@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/haptics/haptics_manager.h"
 #include "core/input/sv_input_controller.h"
 #include "core/localisation/text_manager.h"
 #include "core/network/network_settings_manager.h"
@@ -102,6 +103,7 @@ private:
     void CreateLocalPushNotification();
     void InitLocalPushNotification();
     void InitNetworkManager();
+    void InitHaptics();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
     void HandleRecievedMemoryWarning();
@@ -129,6 +131,8 @@ private:
     std::unique_ptr<Notifications::LocalPushNotification> m_localPushNotification;
     std::unique_ptr<Network::NetworkSettingsManager> m_networkSettingsManager;
     std::unique_ptr<IGameSettingsModule> m_gameSettingsManager;
+    // A component on the persistent "Haptics" object; none once the engine destroyed it.
+    Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
 
     std::vector<std::string> m_startedModules;
     bool m_ranStartup = false;

@@ -22,6 +22,7 @@
 
 #include "core/facade/module_handle.h"
 #include "core/facade/module_interfaces.h"
+#include "core/haptics/haptics_manager.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/ref.h"
 
@@ -180,6 +181,25 @@ public:
         ModuleHandle<IAdsManager> m_adsManager;
     };
 
+    // Forwards to the haptics component; every operation requires it (a
+    // missing or destroyed component does nothing and answers false).
+    class HapticsAccess {
+    public:
+        using HapticType = SVHaptics::Haptics::HapticsManager::HapticType;
+        explicit HapticsAccess(Engine::Ref<SVHaptics::Haptics::HapticsManager> hapticsManager)
+            : m_hapticsManager(std::move(hapticsManager)) {}
+        void Trigger(HapticType hapticType);
+        void TriggerBurst(int hapticBurstAmount = SVHaptics::Haptics::HapticsManager::DEFAULT_BURST_AMOUNT,
+                          float timeBetweenHapticsBurst = SVHaptics::Haptics::HapticsManager::DEFAULT_BURST_SPACING,
+                          HapticType hapticType = HapticType::MEDIUM, bool useRealTime = false);
+        bool GetSupported() const;
+        bool GetEnabled() const;
+        void SetEnabled(bool enabled);
+
+    private:
+        Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
+    };
+
     // Forwards to the back-end client; every operation requires it (a
     // missing or ended client answers false, empty texts and none).
     class ServerAccess {
@@ -221,6 +241,7 @@ public:
     static ServerAccess* Server() { return Instance().m_serverAccess.get(); }
     static LocalisationAccess* Localisation() { return Instance().m_localisationAccess.get(); }
     static GameSettingsAccess* GameSettings() { return Instance().m_gameSettingsAccess.get(); }
+    static HapticsAccess* Haptics() { return Instance().m_hapticsAccess.get(); }
 
     // Registration by the start-up sequence: only the first call of each kind counts.
     // Each module is given as itself (or nullptr) and held through a handle.
@@ -236,6 +257,7 @@ public:
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);
     static void InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager);
     static void InitialiseGameSettingsKestrun(ModuleHandle<IGameSettingsModule> gameSettingsManager);
+    static void InitialiseHapticsKestrun(Engine::Ref<SVHaptics::Haptics::HapticsManager> hapticsManager);
 
     // Drops the facade object and every registration (tests, and the end of a run).
     static void ResetInstance();
@@ -247,6 +269,7 @@ private:
     std::unique_ptr<AnalyticsAccess> m_analyticsAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
     std::unique_ptr<GameSettingsAccess> m_gameSettingsAccess;
+    std::unique_ptr<HapticsAccess> m_hapticsAccess;
     std::unique_ptr<ServerAccess> m_serverAccess;
     std::unique_ptr<LocalisationAccess> m_localisationAccess;
 

@@ -95,7 +95,11 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
                                         "DeviceSettingsManager", "CoreUI", "SVInputController",
                                         "NetworkSettingsManager", "LocalPushNotification", "CoreAccess",
-                                        "TextManager"}));
+                                        "TextManager", "HapticsManager"}));
+    ASSERT_NE(Kestrun::Haptics(), nullptr);
+    Engine::GameObject* haptics = Engine::GameObject::Find("Haptics");
+    ASSERT_NE(haptics, nullptr);
+    EXPECT_NE(haptics->GetComponent<SVHaptics::Haptics::HapticsManager>(), nullptr);
     ASSERT_NE(Kestrun::Core(), nullptr);
     EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), boot->GetSaveDataManager());
     EXPECT_EQ(Kestrun::Core()->GetUseStats(), boot->GetUseStatsManager());

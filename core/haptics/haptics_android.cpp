@@ -1,0 +1,19 @@
+#include "core/haptics/haptics_android.h"
+
+#include "platform/device_info.h"
+#include "platform/haptic_feedback.h"
+
+namespace SVHaptics::Haptics {
+
+HapticsAndroid::HapticsAndroid() : m_hapticFeedbackConstantsKey(Platform::HapticFeedback::VIRTUAL_KEY) {}
+
+bool HapticsAndroid::IsSupported() {
+    return Platform::DeviceInfo::SystemMemoryMegabytes() > MIN_UNSUPPORTED_MEMORY_MB;
+}
+
+void HapticsAndroid::Trigger(int32_t type) {
+    (void)type;
+    Platform::HapticFeedback::PerformHapticFeedback(m_hapticFeedbackConstantsKey);
+}
+
+}  // namespace SVHaptics::Haptics
