@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "backend/auth/auth_payload.h"
+#include "backend/model/server_object_factory.h"
+#include "backend/services/gdpr/gdpr_consent_record.h"
+#include "backend/services/player/player.h"
 #include "backend/http/http_request.h"
 #include "backend/http/http_response.h"
 #include "backend/http/server_address.h"
@@ -138,9 +141,11 @@ void Server::SetBaseURI() {
 
 void Server::RegisterServerObjects() {
     if (IDelegate* d = m_delegate.Get()) d->RegisterServerObjects();
+    ServerObjectFactory::RegisterType<Player::Player>(Player::Player::TYPE_ID);
     for (const TypeRegistration& registration : s_frameworkTypes)
         if (registration) registration();
     Requests::ServiceRecords::RegisterTypes();
+    ServerObjectFactory::RegisterType<Requests::GDPRConsentRecord>(Requests::GDPRConsentRecord::TYPE_ID);
 }
 
 void Server::StartQueue() {

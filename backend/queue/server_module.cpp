@@ -1,7 +1,10 @@
 #include "backend/queue/server_module.h"
 
 #include "backend/interface/server_interface.h"
+#include "backend/services/player/players_request.h"
 #include "core/bootstrap.h"
+#include "core/device/device_settings_manager.h"
+#include "core/facade/kestrun.h"
 #include "engine/component.h"
 
 namespace SVServer {
@@ -14,11 +17,29 @@ ServerModule::ServerModule(Engine::Component* serverInterface)
     m_server->Initialise(iface);
 }
 
-ServerModule::~ServerModule() = default;
+ServerModule::~ServerModule() {
+    // The hook names this client's queue; it goes with the client.
+    if (m_playerHandler) Player::PlayersRequest::SetNewUserCreatedServerCallback({});
+}
+
+void ServerModule::StartPlayerHandler() {
+    if (m_playerHandler) return;
+    Server::Server* server = m_server.get();
+    Player::PlayersRequest::SetNewUserCreatedServerCallback(
+        [server](const Server::ResponseHandlerPtr& handler) { server->SaveNewPlayerCreatedAuthDetails(handler); });
+    Engine::Ref<SVCore::DeviceSettingsManager> deviceSettings;
+    if (auto* core = SVCore::Kestrun::Core()) deviceSettings = core->GetDeviceSettingsManager();
+    m_playerHandler = std::make_unique<Player::PlayerHandler>();
+    m_playerHandler->Initialise(server, deviceSettings, m_clientABTestSystem.get());
+}
 
 void ServerModule::InstallInBootstrap() {
     SVCore::Bootstrap::SetServerModuleFactory(
-        [](Engine::Component* serverInterface) { return std::make_unique<ServerModule>(serverInterface); });
+        [](Engine::Component* serverInterface) -> std::unique_ptr<SVCore::IServerModule> {
+            auto module = std::make_unique<ServerModule>(serverInterface);
+            module->StartPlayerHandler();
+            return module;
+        });
 }
 
 bool ServerModule::GetHasAuthPlayer() const { return !m_server->GetAuthPlayer().authPlayerId().empty(); }

@@ -10,6 +10,7 @@
 
 #include "backend/abtest/client_ab_test_system.h"
 #include "backend/queue/server.h"
+#include "backend/services/player/player_handler.h"
 #include "core/facade/module_interfaces.h"
 
 namespace Engine {
@@ -30,6 +31,13 @@ public:
 
     Server::Server& GetServer() { return *m_server; }
     ClientAB::ClientABTestSystem& GetClientABTestSystem() { return *m_clientABTestSystem; }
+    // None until StartPlayerHandler.
+    Player::PlayerHandler* GetPlayerHandler() { return m_playerHandler.get(); }
+
+    // Installs the new-user hook (the creation answer's identity is saved by
+    // this client) and starts the player handler, which creates or fetches
+    // the player at once. The start-up sequence does this after the core.
+    void StartPlayerHandler();
 
     bool GetHasAuthPlayer() const override;
     std::string GetPlayerID() const override;
@@ -43,6 +51,8 @@ public:
 private:
     std::unique_ptr<ClientAB::ClientABTestSystem> m_clientABTestSystem;
     std::unique_ptr<Server::Server> m_server;
+    // Declared last: it goes before the server and the A/B system it uses.
+    std::unique_ptr<Player::PlayerHandler> m_playerHandler;
 };
 
 }  // namespace SVServer

@@ -1,0 +1,52 @@
+#pragma once
+// The player's request service, owned by the player handler (its delegate):
+// creation, fetch and the single-field updates. Every answer's first hit is
+// the player; every failure reaches IDelegate::Error without details.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backend/queue/queue_callbacks.h"
+#include "backend/services/base_server.h"
+#include "core/json/json_value.h"
+
+namespace SVServer::Server {
+class Server;
+}
+
+namespace SVServer::Player {
+
+class Player;
+
+class PlayerServer : public Requests::BaseServer {
+public:
+    class IDelegate {
+    public:
+        virtual ~IDelegate() = default;
+        virtual void HandlePlayer(const std::shared_ptr<Player>& player,
+                                  const Server::ResponseHandlerPtr& responseObjectHandler) = 0;
+        virtual void PlayerCreated(const std::shared_ptr<Player>& player) = 0;
+        virtual void Error() = 0;
+    };
+
+    explicit PlayerServer(IDelegate* myDelegate);
+
+    void CreatePlayer(Server::Server& server, const std::optional<SVCore::Utils::JsonTable>& clientABGroups);
+    void GetPlayer(Server::Server& server, const std::string& authPlayerID);
+    void UpdatePlayerAdvertisingID(const std::string& authPlayerID, const std::string& advertisingID);
+    void UpdatePlayerNotificationToken(const std::string& authPlayerID, const std::string& token);
+    void UpdatePlayer(const std::string& authPlayerID, const std::string& countryCode);
+    void UpdatePlayerVendorID(const std::string& authPlayerID, const std::string& vendorID);
+
+private:
+    void NewPlayerSuccess(const Server::ResponseHandlerPtr& handler);
+    void GetPlayerSuccess(const Server::ResponseHandlerPtr& handler);
+    void UpdatePlayerSuccess(const Server::ResponseHandlerPtr& handler);
+    void Failed(const SVCore::Utils::JsonTable& error);
+
+    // The handler that owns this service; it outlives the service.
+    IDelegate* m_delegate;
+};
+
+}  // namespace SVServer::Player

@@ -1,0 +1,97 @@
+#include "backend/services/player/players_request.h"
+
+#include <utility>
+
+#include "backend/queue/server.h"
+#include "backend/services/service_request.h"
+#include "core/device/vendor_id.h"
+#include "engine/runtime.h"
+
+namespace SVServer::Player {
+
+namespace {
+
+void AddIfSet(SVCore::Utils::JsonTable& args, const char* key, const std::optional<std::string>& value) {
+    if (value && !value->empty()) args.Set(key, *value);
+}
+
+}  // namespace
+
+void PlayersRequest::UsersOptions::UpdateArgs(SVCore::Utils::JsonTable& args) const {
+    BaseOptions::UpdateArgs(args);
+    SVCore::Utils::JsonList ids;
+    for (const auto& id : m_playerIDs) ids.emplace_back(id);
+    AddArg(args, "player_ids", std::move(ids));
+}
+
+void PlayersRequest::UpdateOptions::UpdateArgs(SVCore::Utils::JsonTable& args) const {
+    BaseOptions::UpdateArgs(args);
+    AddIfSet(args, "country", m_countryCode);
+    AddIfSet(args, "facebook_auth_code", m_facebookAuthCode);
+    AddIfSet(args, "facebook_id", m_facebookID);
+    AddIfSet(args, "facebook_business_token", m_facebookBusinessToken);
+    AddIfSet(args, "name", m_name);
+    AddIfSet(args, "push_notification_token", m_notificationToken);
+    AddIfSet(args, "advertising_id", m_advertisingID);
+    AddIfSet(args, "vendor_id", m_vendorID);
+    AddIfSet(args, "adjust_id", m_adjustID);
+}
+
+Server::ResponseCallback& PlayersRequest::NewUserCreatedServerCallback() {
+    static Server::ResponseCallback s_callback;
+    static const bool s_hooked = [] {
+        Engine::Runtime::AddResetHook([] { s_callback = nullptr; });
+        return true;
+    }();
+    (void)s_hooked;
+    return s_callback;
+}
+
+void PlayersRequest::SetNewUserCreatedServerCallback(Server::ResponseCallback callback) {
+    NewUserCreatedServerCallback() = std::move(callback);
+}
+
+void PlayersRequest::CreateUser(Server::Server& server, const std::string& locale, Server::ErrorCallback errorCallback,
+                                Server::ResponseCallback successCallback, Server::ResponseCallback cacheCallback,
+                                const std::optional<SVCore::Utils::JsonTable>& abGroupHashTable) {
+    Server::Request request;
+    request.method = "POST";
+    request.endpoint = std::string(ENDPOINT);
+    request.forceDoRequest = true;
+    SVCore::Utils::JsonTable unsigned_;
+    unsigned_.Set("locale", locale);
+    if (abGroupHashTable) unsigned_.Set("client_ab_groups", *abGroupHashTable);
+    unsigned_.Set("vendor_id", SVCore::Utils::VendorID::get());
+    request.unAuthPayload = std::move(unsigned_);
+    // The hook saves the new identity before the caller hears of the player.
+    Server::ResponseCallback finished = [success = std::move(successCallback)](const Server::ResponseHandlerPtr& h) {
+        if (const Server::ResponseCallback& hook = NewUserCreatedServerCallback()) hook(h);
+        if (success) success(h);
+    };
+    server.QueueRequest(std::move(request), std::string(), std::move(errorCallback), std::move(finished),
+                        std::move(cacheCallback), 0, Requests::ServiceRequest::NO_RESPONSE_TIMEOUT);
+}
+
+void PlayersRequest::GetUsers(Server::Server& server, const std::string& authPlayerID,
+                              const UsersOptions& requestOptions, Server::ErrorCallback errorCallback,
+                              Server::ResponseCallback successCallback, Server::ResponseCallback cacheCallback) {
+    Server::Request request = Requests::ServiceRequest::Make("GET", ENDPOINT, requestOptions);
+    request.uriObject = authPlayerID;
+    request.ignoreFrozenRequestsFlag = true;
+    request.cacheToDisk = false;
+    server.QueueRequest(std::move(request), requestOptions.requestGroupId.value_or(std::string()),
+                        std::move(errorCallback), std::move(successCallback), std::move(cacheCallback),
+                        requestOptions.cacheTimeOut, Requests::ServiceRequest::NO_RESPONSE_TIMEOUT);
+}
+
+void PlayersRequest::UpdateUser(const std::string& authPlayerID, const UpdateOptions& requestOptions,
+                                Server::ErrorCallback errorCallback, Server::ResponseCallback successCallback,
+                                Server::ResponseCallback cacheCallback) {
+    Server::Request request = Requests::ServiceRequest::Make("PUT", ENDPOINT, requestOptions);
+    request.uriObject = authPlayerID;
+    request.cacheToDisk = false;
+    Requests::ServiceRequest::Submit(std::move(request), requestOptions, std::move(errorCallback),
+                                     std::move(successCallback), std::move(cacheCallback));
+}
+
+}  // namespace SVServer::Player
