@@ -32,6 +32,7 @@
 #include "platform/reachability.h"
 #include "platform/key_value_store.h"
 #include "settings/document/game_settings.h"
+#include "settings/manager/game_settings_access.h"
 #include "settings/manager/game_settings_interface.h"
 #include "settings/manager/game_settings_manager.h"
 
@@ -147,6 +148,9 @@ int main(int argc, char** argv) {
         SVGameSettings::GameSettings::GameSettingsManager::InstallInBootstrap();
         auto& runtime = Engine::Runtime::Instance();
         Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
+        // The game's first read of the settings (its per-frame readers do the same):
+        // the cached copy at once, the back end's answer later.
+        SVGameSettings::GameSettings::GameSettingsAccess::GetGameSettings();
 
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -176,6 +180,14 @@ int main(int argc, char** argv) {
             std::printf("modules started:");
             for (const auto& m : boot->StartedModules()) std::printf(" %s", m.c_str());
             std::printf("\n");
+            const auto* serverAccess = SVCore::Kestrun::Server();
+            const std::string playerId = serverAccess ? serverAccess->GetPlayerID() : std::string();
+            std::printf("player id: %s\n", playerId.empty() ? "none" : playerId.c_str());
+            if (const auto* manager = SVGameSettings::GameSettings::GameSettingsAccess::GetManager())
+                std::printf("settings from: %s\n", SVGameSettings::GameSettings::GameSettingsManager::SourceName(
+                                                        manager->GetSource()));
+            else
+                std::printf("settings from: none (no settings manager)\n");
             if (auto* stats = boot->GetUseStatsManager())
                 std::printf("boots: %d, sessions: %d, plays: %d\n", stats->GetNumberOfBoots(),
                             stats->GetNumberOfSessions(), stats->GetTotalNumberOfPlays());

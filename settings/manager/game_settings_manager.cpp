@@ -25,6 +25,7 @@ void GameSettingsManager::Initialise(IDelegate* del) {
             [this](const SVServer::Events::ServerEvents::PlayerPtr& player) { HandleNewPlayer(player); });
     m_server = std::make_unique<SVServer::Requests::GameSettingsServer>(this);
     std::shared_ptr<GameSettings> packaged = del ? del->GetGameSettings() : nullptr;
+    m_source = packaged ? Source::Packaged : Source::New;
     m_gameSettings = packaged ? std::move(packaged) : std::make_shared<GameSettings>();
 }
 
@@ -68,6 +69,7 @@ void GameSettingsManager::GetGameSettingsSuccess(const SVServer::Server::Respons
     if (!doc) doc = objHandler->GetHit<GameSettings>(GameSettings::OBJECT_ID);
     if (!doc) return;
     m_gameSettings = std::move(doc);
+    m_source = Source::BackEnd;
     if (auto* server = SVCore::Kestrun::Server()) server->WriteOutCache();
     GameSettingsEvents::SendGameSettingsUpdatedEvent();
 }
@@ -75,11 +77,23 @@ void GameSettingsManager::GetGameSettingsSuccess(const SVServer::Server::Respons
 void GameSettingsManager::GetGameSettingsCache(const SVServer::Server::ResponseHandlerPtr& objHandler) {
     m_hasSettings = true;
     if (!objHandler) return;
-    if (std::shared_ptr<GameSettings> doc = objHandler->GetHit<GameSettings>(GameSettings::OBJECT_ID))
+    if (std::shared_ptr<GameSettings> doc = objHandler->GetHit<GameSettings>(GameSettings::OBJECT_ID)) {
         m_gameSettings = std::move(doc);
+        m_source = Source::Cache;
+    }
 }
 
 void GameSettingsManager::GetGameSettingsFail() { m_requestSent = false; }
+
+const char* GameSettingsManager::SourceName(Source source) {
+    switch (source) {
+        case Source::New: return "new document";
+        case Source::Packaged: return "packaged default";
+        case Source::Cache: return "cache";
+        case Source::BackEnd: return "back end";
+    }
+    return "unknown";
+}
 
 void GameSettingsManager::InstallInBootstrap() {
     SVCore::Bootstrap::SetGameSettingsModuleFactory(

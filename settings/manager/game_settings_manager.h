@@ -51,6 +51,11 @@ public:
     void InvalidateSettings();
     bool HasSettings() const { return m_hasSettings; }
     bool RequestSent() const { return m_requestSent; }
+    // Where the current document came from.
+    enum class Source { New, Packaged, Cache, BackEnd };
+    Source GetSource() const { return m_source; }
+    // "new document", "packaged default", "cache" or "back end".
+    static const char* SourceName(Source source);
     // Waits while a request is in flight, then reads once. Hosted by a component.
     Engine::Routine RepeatGameSettings();
 
@@ -67,6 +72,7 @@ private:
     int64_t m_lastGameSettingsRequestTime = 0;
     bool m_requestSent = false;
     bool m_hasSettings = false;
+    Source m_source = Source::New;
     // Asked only inside Initialise; not kept past it in use.
     IDelegate* m_delegate = nullptr;
     std::unique_ptr<SVServer::Requests::GameSettingsServer> m_server;
