@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/audio/audio_interface.h"
 #include "core/debugging/debugger.h"
 #include "core/device/app_delegate_blarevox.h"
 #include "core/device/device_settings_manager.h"
@@ -100,6 +101,7 @@ void Bootstrap::RunStartupSequence() {
     // Once the texts and the settings are ready, nothing scheduled by an
     // earlier run is left.
     InitLocalPushNotification();
+    InitAudio();
     InitHaptics();
     InitSceneExecutionOrder();
 }
@@ -213,6 +215,14 @@ void Bootstrap::InitServer() {
     if (!m_server) return;
     Kestrun::InitialiseServerKestrun(m_server.get());
     m_startedModules.push_back("Server");
+}
+
+void Bootstrap::InitAudio() {
+    m_audioManager = std::make_unique<SVAudio::AudioManager>();
+    // The first scene's interface, when it has one, supplies the mixer and the sounds.
+    m_audioManager->Initialise(Engine::FindObjectOfType<SVAudio::AudioInterface>());
+    Kestrun::InitialiseAudioKestrun(m_audioManager.get());
+    m_startedModules.push_back("AudioManager");
 }
 
 void Bootstrap::InitHaptics() {

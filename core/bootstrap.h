@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/audio/audio_manager.h"
 #include "core/haptics/haptics_manager.h"
 #include "core/input/sv_input_controller.h"
 #include "core/localisation/text_manager.h"
@@ -103,6 +104,7 @@ private:
     void CreateLocalPushNotification();
     void InitLocalPushNotification();
     void InitNetworkManager();
+    void InitAudio();
     void InitHaptics();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<Notifications::LocalPushNotification> m_localPushNotification;
     std::unique_ptr<Network::NetworkSettingsManager> m_networkSettingsManager;
     std::unique_ptr<IGameSettingsModule> m_gameSettingsManager;
+    std::unique_ptr<SVAudio::AudioManager> m_audioManager;
     // A component on the persistent "Haptics" object; none once the engine destroyed it.
     Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
 

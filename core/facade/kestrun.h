@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/facade/module_handle.h"
+#include "core/audio/audio_manager.h"
 #include "core/facade/module_interfaces.h"
 #include "core/haptics/haptics_manager.h"
 #include "core/save_data/save_data_manager.h"
@@ -181,6 +182,33 @@ public:
         ModuleHandle<IAdsManager> m_adsManager;
     };
 
+    // Forwards to the audio module; every operation requires it (a missing
+    // module plays nothing and answers false or none).
+    class AudioAccess {
+    public:
+        explicit AudioAccess(ModuleHandle<SVAudio::AudioManager> audioManager)
+            : m_audioManager(std::move(audioManager)) {}
+        std::shared_ptr<const SVAudio::AudioSoundList> AudioSoundList() const;
+        void PlaySFX(const SVAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = true,
+                     bool looping = false, std::function<void()> callback = {},
+                     int32_t channel = SVAudio::AudioManager::CHANNEL_SFX, float pitch = 1.0f);
+        void PlayMusic(const SVAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = true,
+                       bool looping = false, std::function<void()> callback = {},
+                       int32_t channel = SVAudio::AudioManager::CHANNEL_MUSIC, float pitch = 1.0f);
+        void PlayOneShotSFX(const SVAudio::AudioClipReference& clip, float volume = 1.0f,
+                            int32_t channel = SVAudio::AudioManager::CHANNEL_SFX, float pitch = 1.0f);
+        void SetChannelVolume(int32_t channel, float volume);
+        void SetChannelVolumeInTime(int32_t channel, float volume, float time);
+        void Stop(int32_t channel);
+        bool SFXEnabled() const;
+        void SetSFXEnabled(bool value);
+        bool MusicEnabled() const;
+        void SetMusicEnabled(bool value);
+
+    private:
+        ModuleHandle<SVAudio::AudioManager> m_audioManager;
+    };
+
     // Forwards to the haptics component; every operation requires it (a
     // missing or destroyed component does nothing and answers false).
     class HapticsAccess {
@@ -242,6 +270,7 @@ public:
     static LocalisationAccess* Localisation() { return Instance().m_localisationAccess.get(); }
     static GameSettingsAccess* GameSettings() { return Instance().m_gameSettingsAccess.get(); }
     static HapticsAccess* Haptics() { return Instance().m_hapticsAccess.get(); }
+    static AudioAccess* Audio() { return Instance().m_audioAccess.get(); }
 
     // Registration by the start-up sequence: only the first call of each kind counts.
     // Each module is given as itself (or nullptr) and held through a handle.
@@ -257,6 +286,7 @@ public:
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);
     static void InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager);
     static void InitialiseGameSettingsKestrun(ModuleHandle<IGameSettingsModule> gameSettingsManager);
+    static void InitialiseAudioKestrun(ModuleHandle<SVAudio::AudioManager> audioManager);
     static void InitialiseHapticsKestrun(Engine::Ref<SVHaptics::Haptics::HapticsManager> hapticsManager);
 
     // Drops the facade object and every registration (tests, and the end of a run).
@@ -267,6 +297,7 @@ private:
 
     std::unique_ptr<AdsAccess> m_adsAccess;
     std::unique_ptr<AnalyticsAccess> m_analyticsAccess;
+    std::unique_ptr<AudioAccess> m_audioAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
     std::unique_ptr<GameSettingsAccess> m_gameSettingsAccess;
     std::unique_ptr<HapticsAccess> m_hapticsAccess;

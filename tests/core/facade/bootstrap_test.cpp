@@ -95,7 +95,8 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
                                         "DeviceSettingsManager", "CoreUI", "SVInputController",
                                         "NetworkSettingsManager", "LocalPushNotification", "CoreAccess",
-                                        "TextManager", "HapticsManager"}));
+                                        "TextManager", "AudioManager", "HapticsManager"}));
+    ASSERT_NE(Kestrun::Audio(), nullptr);
     ASSERT_NE(Kestrun::Haptics(), nullptr);
     Engine::GameObject* haptics = Engine::GameObject::Find("Haptics");
     ASSERT_NE(haptics, nullptr);
