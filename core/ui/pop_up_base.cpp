@@ -57,6 +57,10 @@ void PopUpBase::InitialiseBase(Callback closedCallback) {
 void PopUpBase::Close() {
     if (m_closing) return;
     m_closing = true;
+    if (auto* audio = SVCore::Kestrun::Audio()) {
+        if (auto sounds = audio->AudioSoundList())
+            audio->PlaySFX(sounds->ButtonNegative, 0, true, false, {}, SVAudio::AudioManager::CHANNEL_SFX, 1.0f);
+    }
     UIAnimator* animator = m_uiAnimator.Get();
     Engine::Animator* stateMachine = animator ? animator->GetAnimator() : nullptr;
     // An outro that cannot play (no state machine, disabled, inactive object)
