@@ -263,7 +263,7 @@ std::optional<std::vector<uint8_t>> ServerCache::CacheSerializer::Serialize(std:
     std::vector<uint8_t> out;
     Writer w(out);
     try {
-        out.insert(out.end(), MAGIC, MAGIC + 4);
+        for (char c : MAGIC) w.U8(static_cast<uint8_t>(c));
         w.U8(FORMAT_VERSION);
         w.U8(ROOT_CLASS);
 
