@@ -25,6 +25,7 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(const Vector3& position) {
     if (Transform* p = Parent()) m_localPosition = p->InverseTransformPoint(position);
     else m_localPosition = position;
+    WorldChanges::Note();
 }
 
 Quaternion Transform::Rotation() const {
@@ -35,6 +36,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(const Quaternion& rotation) {
     if (Transform* p = Parent()) m_localRotation = glm::normalize(glm::inverse(p->Rotation()) * rotation);
     else m_localRotation = glm::normalize(rotation);
+    WorldChanges::Note();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -66,7 +68,7 @@ void Transform::Translate(const Vector3& delta, Space space) {
 
 void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
     Quaternion r = Math::Euler(eulerDegrees);
-    if (space == Space::Self) m_localRotation = glm::normalize(m_localRotation * r);
+    if (space == Space::Self) SetLocalRotation(m_localRotation * r);
     else SetRotation(r * Rotation());
 }
 
@@ -94,6 +96,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(rotation);
         Vector3 parentScale = parent ? parent->LossyScale() : Vector3(1.0f);
         for (int i = 0; i < 3; ++i) m_localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+        WorldChanges::Note();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/world_changes.h"
 
 namespace Engine {
 
@@ -23,13 +24,22 @@ public:
     GameObject* GetGameObject() const { return m_gameObject; }
 
     Vector3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(const Vector3& p) { m_localPosition = p; }
+    void SetLocalPosition(const Vector3& p) {
+        m_localPosition = p;
+        WorldChanges::Note();
+    }
     Quaternion LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
+    void SetLocalRotation(const Quaternion& q) {
+        m_localRotation = glm::normalize(q);
+        WorldChanges::Note();
+    }
     Vector3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(const Vector3& s) { m_localScale = s; }
+    void SetLocalScale(const Vector3& s) {
+        m_localScale = s;
+        WorldChanges::Note();
+    }
     Vector3 LocalEulerAngles() const { return Math::EulerAngles(m_localRotation); }
-    void SetLocalEulerAngles(const Vector3& degrees) { m_localRotation = Math::Euler(degrees); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Math::Euler(degrees)); }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& p);

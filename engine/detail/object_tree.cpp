@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/transform.h"
+#include "engine/world_changes.h"
 
 namespace Engine::Detail {
 
@@ -152,6 +153,7 @@ void ObjectTree::CollectTree(GameObject* root, std::vector<GameObject*>& out) co
 }
 
 void ObjectTree::SyncTree(GameObject* root) {
+    WorldChanges::Note();
     std::vector<GameObject*> objects;
     CollectTree(root, objects);
     for (GameObject* o : objects) {
@@ -194,6 +196,7 @@ void ObjectTree::AttachComponent(GameObject* owner, std::unique_ptr<Component> c
 }
 
 void ObjectTree::AttachComponent(GameObject* owner, std::unique_ptr<Component> component, bool runCallbacks) {
+    WorldChanges::Note();
     Component* c = component.get();
     c->m_gameObject = owner;
     c->m_transform = &owner->m_transform;
@@ -207,6 +210,7 @@ void ObjectTree::AttachComponent(GameObject* owner, std::unique_ptr<Component> c
 }
 
 void ObjectTree::ActivateLoaded(const std::vector<GameObject*>& roots) {
+    WorldChanges::Note();
     std::vector<GameObject*> objects;
     for (GameObject* root : roots)
         if (root) CollectTree(root, objects);
@@ -233,6 +237,7 @@ void ObjectTree::SetObjectActive(GameObject* object, bool active) {
 }
 
 void ObjectTree::SetComponentEnabled(Component* component, bool enabled) {
+    WorldChanges::Note();
     if (component->m_enabled == enabled) return;
     component->m_enabled = enabled;
     SyncComponent(component);
@@ -282,6 +287,7 @@ int ObjectTree::SiblingIndex(const Transform* transform) const {
 }
 
 std::unique_ptr<GameObject> ObjectTree::Detach(GameObject* object) {
+    WorldChanges::Note();
     auto& list = object->m_parent ? object->m_parent->m_children : object->m_scene->roots;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == object) {
@@ -294,6 +300,7 @@ std::unique_ptr<GameObject> ObjectTree::Detach(GameObject* object) {
 }
 
 void ObjectTree::SetSceneRecursive(GameObject* object, SceneData* scene) {
+    WorldChanges::Note();
     std::vector<GameObject*> objects;
     CollectTree(object, objects);
     for (GameObject* o : objects) o->m_scene = scene;

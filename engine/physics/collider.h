@@ -14,6 +14,7 @@
 #include "engine/math.h"
 #include "engine/physics/geometry.h"
 #include "engine/physics/mesh.h"
+#include "engine/world_changes.h"
 
 class btCollisionShape;
 
@@ -38,9 +39,15 @@ public:
     ~Collider() override;
 
     Vector3 Center() const { return m_center; }
-    void SetCenter(const Vector3& center) { m_center = center; }
+    void SetCenter(const Vector3& center) {
+        m_center = center;
+        WorldChanges::Note();
+    }
     bool IsTrigger() const { return m_isTrigger; }
-    void SetIsTrigger(bool trigger) { m_isTrigger = trigger; }
+    void SetIsTrigger(bool trigger) {
+        m_isTrigger = trigger;
+        WorldChanges::Note();
+    }
     // False for a mesh collider over a non-convex mesh: such a collider can
     // be hit by queries but cannot be tested for penetration.
     virtual bool IsConvex() const { return true; }
@@ -76,7 +83,10 @@ protected:
     // own space (centre offset not applied). Its user pointer is set by the base.
     virtual ShapePtr BuildShape(const Vector3& scale) const = 0;
     // Called by setters of subclasses whose dimensions change the shape.
-    void MarkShapeDirty() { m_dirty = true; }
+    void MarkShapeDirty() {
+        m_dirty = true;
+        WorldChanges::Note();
+    }
     void ReleaseShape();
 
 private:

@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/transform.h"
 #include "platform/reset_hooks.h"
+#include "engine/world_changes.h"
 
 namespace Engine {
 
@@ -224,8 +225,47 @@ struct PhysicsWorld::Impl {
 
     // Brings Bullet in line with the components. `stepping`: right before a
     // simulation step (velocities, forces and kinematic targets go in).
+    // The world's change count when colliders were last brought in line,
+    // and whether one was registered or removed since.
+    uint64_t syncedChanges = 0;
+    bool structureChanged = true;
+
+    // Colliders of a body's object tree that are not part of its compound
+    // (triggers, meshes), as found by the last full sync.
+    std::vector<ColliderEntry*> followers;
+
+    // Only the colliders that move with a body follow it; nothing else moved.
+    void RefreshBodyColliderPoses() {
+        for (auto& b : bodies)
+            for (ColliderEntry* e : b->children) {
+                Collider::Placement placement = e->collider->ComputePlacement();
+                e->pose = ToBullet(placement.position, placement.rotation);
+            }
+        for (ColliderEntry* e : followers) {
+            Collider::Placement placement = e->collider->ComputePlacement();
+            e->pose = ToBullet(placement.position, placement.rotation);
+            if (e->inWorld && !SameTransform(e->object->getWorldTransform(), e->pose)) {
+                e->object->setWorldTransform(e->pose);
+                world.updateSingleAabb(e->object.get());
+            }
+        }
+    }
+
+    bool CollidersCurrent() const {
+        if (structureChanged || syncedChanges != WorldChanges::Count()) return false;
+        for (auto& b : bodies)
+            if (b->rebuild || !b->inWorld || b->rb->m_kinematic != b->builtKinematic) return false;
+        return true;
+    }
+
     void Sync(bool stepping) {
+        if (CollidersCurrent()) {
+            RefreshBodyColliderPoses();
+            SyncBodies(stepping);
+            return;
+        }
         for (auto& b : bodies) b->wanted.clear();
+        followers.clear();
 
         for (auto& owned : colliders) {
             ColliderEntry* e = owned.get();
@@ -249,6 +289,7 @@ struct PhysicsWorld::Impl {
                 owner->wanted.push_back(e);
                 continue;
             }
+            if (attached) followers.push_back(e);
             if (!e->object) {
                 e->object = std::make_unique<btCollisionObject>();
                 e->object->setUserIndex(Detail::KIND_COLLIDER);
@@ -269,7 +310,12 @@ struct PhysicsWorld::Impl {
                 e->inWorld = true;
             }
         }
+        SyncBodies(stepping);
+        structureChanged = false;
+        syncedChanges = WorldChanges::Count();
+    }
 
+    void SyncBodies(bool stepping) {
         for (auto& owned : bodies) {
             BodyEntry* b = owned.get();
             Rigidbody* rb = b->rb;
@@ -435,6 +481,11 @@ struct PhysicsWorld::Impl {
     }
 
     void ReportTriggers() {
+        // No trigger and no open contact: nothing to find or to end.
+        if (triggerPairs.empty() &&
+            std::none_of(colliders.begin(), colliders.end(),
+                         [](const std::unique_ptr<ColliderEntry>& e) { return e->active && e->collider->IsTrigger(); }))
+            return;
         std::vector<TriggerPair> current = FindTriggerPairs();
         struct Event {
             TriggerPhase phase;
@@ -497,7 +548,10 @@ void PhysicsWorld::FixedStep(float dt) {
     if (dt <= 0.0f) return;
     m_impl->Sync(true);
     m_impl->world.stepSimulation(dt, 0, dt);
+    // The bodies' own write-back is no change the world has to catch up on.
+    const bool inLine = m_impl->syncedChanges == WorldChanges::Count();
     m_impl->WriteBack();
+    if (inLine) m_impl->syncedChanges = WorldChanges::Count();
     m_impl->Sync(false);
     m_impl->ReportTriggers();
 }
@@ -506,6 +560,7 @@ void PhysicsWorld::SyncTransforms() { m_impl->Sync(false); }
 
 void PhysicsWorld::Register(Collider* collider) {
     if (!collider || collider->m_entry) return;
+    m_impl->structureChanged = true;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = collider;
     collider->m_entry = e.get();
@@ -514,6 +569,7 @@ void PhysicsWorld::Register(Collider* collider) {
 
 void PhysicsWorld::Unregister(Collider* collider) {
     if (!collider || !collider->m_entry) return;
+    m_impl->structureChanged = true;
     auto& list = m_impl->colliders;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& e) { return e->collider == collider; });
     collider->m_entry = nullptr;
@@ -540,6 +596,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
 
 void PhysicsWorld::Register(Rigidbody* body) {
     if (!body || body->m_entry) return;
+    m_impl->structureChanged = true;
     auto b = std::make_unique<BodyEntry>();
     b->rb = body;
     body->m_entry = b.get();
@@ -548,6 +605,7 @@ void PhysicsWorld::Register(Rigidbody* body) {
 
 void PhysicsWorld::Unregister(Rigidbody* body) {
     if (!body || !body->m_entry) return;
+    m_impl->structureChanged = true;
     auto& list = m_impl->bodies;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& b) { return b->rb == body; });
     body->m_entry = nullptr;

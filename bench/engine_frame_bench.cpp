@@ -1,0 +1,146 @@
+// Engine frame against a plain loop doing the same phases, interleaved in one
+// process: 100, 1,000 and 10,000 objects with one trivial component each
+// (it counts its Update calls). The plain loop keeps the same kind of
+// objects in a vector, advances a fixed-step accumulator and calls Update on
+// each. Both must have counted the same calls.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/runtime.h"
+
+namespace {
+
+constexpr float FRAME = 1.0f / 60.0f;
+constexpr float FIXED = 0.02f;
+const int SIZES[] = {100, 1000, 10000};
+
+class Counter : public Engine::Component {
+public:
+    int64_t* total = nullptr;
+
+protected:
+    void Update() override { ++*total; }
+};
+
+// The peer's object: a virtual Update like a component's.
+class PlainCounter {
+public:
+    virtual ~PlainCounter() = default;
+    virtual void Update() { ++*total; }
+    int64_t* total = nullptr;
+};
+
+struct PlainLoop {
+    std::vector<std::unique_ptr<PlainCounter>> objects;
+    float accumulator = 0.0f;
+    double time = 0.0;
+    int64_t fixedSteps = 0;
+    void Tick(float dt) {
+        time += dt;
+        accumulator += dt;
+        while (accumulator >= FIXED) {
+            accumulator -= FIXED;
+            ++fixedSteps;
+        }
+        for (auto& o : objects) o->Update();
+    }
+};
+
+int64_t s_oursTotal = 0;
+int64_t s_peerTotal = 0;
+PlainLoop s_peer;
+
+void Build(int n) {
+    Engine::Runtime::Reset();
+    s_oursTotal = 0;
+    for (int i = 0; i < n; ++i) Engine::GameObject::Create("Object")->AddComponent<Counter>()->total = &s_oursTotal;
+    Engine::Runtime::Instance().Tick(FRAME);  // Start, and the first Update
+    s_peer = PlainLoop{};
+    s_peerTotal = 0;
+    for (int i = 0; i < n; ++i) {
+        s_peer.objects.push_back(std::make_unique<PlainCounter>());
+        s_peer.objects.back()->total = &s_peerTotal;
+    }
+    s_peer.Tick(FRAME);
+}
+
+void Ours(benchmark::State& state) {
+    Build(static_cast<int>(state.range(0)));
+    for (auto _ : state) Engine::Runtime::Instance().Tick(FRAME);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Peer(benchmark::State& state) {
+    Build(static_cast<int>(state.range(0)));
+    for (auto _ : state) s_peer.Tick(FRAME);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Both sides run the same frames and count the same Update calls.
+bool SameWork(int n) {
+    Build(n);
+    for (int i = 0; i < 100; ++i) {
+        Engine::Runtime::Instance().Tick(FRAME);
+        s_peer.Tick(FRAME);
+    }
+    return s_oursTotal == s_peerTotal && s_oursTotal == static_cast<int64_t>(n) * 101;
+}
+
+// Collects the time per iteration of every run, by benchmark name.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.iterations > 0) m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Median(const std::string& name) const {
+        auto it = m_times.find(name);
+        if (it == m_times.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int n : SIZES) {
+        if (!SameWork(n)) {
+            std::fprintf(stderr, "engine frame and plain loop did not count the same calls (%d objects)\n", n);
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    constexpr int ROUNDS = 7;
+    for (int round = 0; round < ROUNDS; ++round)
+        for (int n : SIZES) {
+            benchmark::RegisterBenchmark("engine_frame", Ours)->Arg(n)->MinTime(0.05);
+            benchmark::RegisterBenchmark("plain_loop", Peer)->Arg(n)->MinTime(0.05);
+        }
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (int n : SIZES) {
+        const double ours = reporter.Median("engine_frame/" + std::to_string(n) + "/min_time:0.050");
+        const double peer = reporter.Median("plain_loop/" + std::to_string(n) + "/min_time:0.050");
+        std::printf("RATIO\tengine frame, %d objects with one trivial component\tplain loop, same phases\t%.2f\n", n,
+                    peer > 0 ? ours / peer : 0.0);
+    }
+    Engine::Runtime::Reset();
+    return 0;
+}
