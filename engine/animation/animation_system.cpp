@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/animation/animator.h"
 #include "engine/time.h"
 
 namespace Engine {
@@ -35,10 +34,10 @@ AnimationSystem& AnimationSystem::Instance() {
     return *slot;
 }
 
-void AnimationSystem::Add(Animator* animator) { m_animators.emplace_back(animator); }
+void AnimationSystem::Add(AnimatedComponent* animated) { m_animators.emplace_back(animated); }
 
-void AnimationSystem::Remove(Animator* animator) {
-    std::erase_if(m_animators, [animator](const Ref<Animator>& r) { return r.Get() == animator || !r; });
+void AnimationSystem::Remove(AnimatedComponent* animated) {
+    std::erase_if(m_animators, [animated](const Ref<AnimatedComponent>& r) { return r.Get() == animated || !r; });
 }
 
 void AnimationSystem::Animate(float dt) {
@@ -46,7 +45,7 @@ void AnimationSystem::Animate(float dt) {
     // Events may create or destroy animators: step the ones present at the start.
     const std::size_t count = m_animators.size();
     for (std::size_t i = 0; i < count && i < m_animators.size(); ++i) {
-        Animator* animator = m_animators[i].Get();
+        AnimatedComponent* animator = m_animators[i].Get();
         if (animator && animator->IsActiveAndEnabled()) animator->Step(dt, unscaled);
     }
 }

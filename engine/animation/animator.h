@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/animation/animation_system.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/component.h"
 
@@ -41,7 +42,7 @@ struct AnimatorClipInfo {
     float weight = 1.0f;
 };
 
-class Animator : public Component {
+class Animator : public AnimatedComponent {
 public:
     enum class UpdateMode { Normal, UnscaledTime };
 
@@ -87,7 +88,7 @@ public:
     void AdvanceBy(float seconds);
 
     // Called by the engine's animation phase.
-    void Step(float scaledSeconds, float unscaledSeconds);
+    void Step(float scaledSeconds, float unscaledSeconds) override;
 
 protected:
     void Awake() override;

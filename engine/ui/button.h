@@ -24,6 +24,7 @@ public:
     // Selects the button in the event system (when there is one) and runs its
     // listeners; false (and nothing runs) when it is not interactable.
     bool Press();
+    void OnPointerClick() override { Press(); }
 
 private:
     struct Entry {

@@ -6,7 +6,7 @@
 #include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
-#include "engine/ui/button.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 
@@ -86,8 +86,7 @@ void EventSystem::Update() {
         if (!pressed) return;
         const auto hits = RaycastAll(Input::PointerPosition());
         Selectable* control = hits.empty() ? nullptr : ControlAt(hits.front()->GetGameObject());
-        if (control && control->GetGameObject() == pressed)
-            if (auto* button = dynamic_cast<Button*>(control)) button->Press();
+        if (control && control->GetGameObject() == pressed) control->OnPointerClick();
     }
 }
 

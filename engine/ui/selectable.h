@@ -12,6 +12,9 @@ public:
     void SetInteractable(bool value) { m_interactable = value; }
     // Interactable, enabled and active in the hierarchy.
     bool IsInteractable() const { return m_interactable && IsActiveAndEnabled(); }
+    // The pointer was pressed and released over this control (the event
+    // system calls it); a plain selectable does nothing.
+    virtual void OnPointerClick() {}
 
 private:
     bool m_interactable = true;
