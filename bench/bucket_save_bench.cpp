@@ -22,6 +22,7 @@
 #include "core/save_data/save_data_hooks.h"
 #include "core/save_data/save_data_manager.h"
 #include "platform/key_value_store.h"
+#include "bench/collecting_reporter.h"
 
 namespace {
 
@@ -121,26 +122,7 @@ void Peer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_setup->keyTable.size()));
 }
 
-// Collects the time per iteration of every run, by benchmark name.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.iterations > 0) m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
+using HeistBench::CollectingReporter;
 
 // Both sides produce a gzip stream of exactly the key table's bytes.
 bool SameWork(Setup& setup) {

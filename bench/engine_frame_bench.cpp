@@ -17,6 +17,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/runtime.h"
+#include "bench/collecting_reporter.h"
 
 namespace {
 
@@ -96,25 +97,7 @@ bool SameWork(int n) {
     return s_oursTotal == s_peerTotal && s_oursTotal == static_cast<int64_t>(n) * 101;
 }
 
-// Collects the time per iteration of every run, by benchmark name.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.iterations > 0) m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
+using HeistBench::CollectingReporter;
 
 }  // namespace
 

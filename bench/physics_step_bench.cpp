@@ -21,6 +21,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
+#include "bench/collecting_reporter.h"
 
 namespace {
 
@@ -131,25 +132,7 @@ bool SameWork() {
     return true;
 }
 
-// Collects the time per iteration of every run, by benchmark name.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.iterations > 0) m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
+using HeistBench::CollectingReporter;
 
 }  // namespace
 
