@@ -3,6 +3,7 @@
 
 #include "backend/http/http_request.h"
 #include "backend/model/json.h"
+#include "core/text/percent_encoding.h"
 #include "core/utils/crypto.h"
 #include "platform/crypto.h"
 
@@ -51,21 +52,7 @@ JsonTable AuthPayload::CreateAuthPayload(const AuthDetails& auth, Request& reque
 }
 
 std::string AuthPayload::EscapeQueryComponent(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 0xF];
-        }
-    }
-    return out;
+    return SVCore::Utils::PercentEncoding::EscapeUnreserved(text);
 }
 
 std::string AuthPayload::SerializePayload(const JsonTable& payload) {
