@@ -5,7 +5,6 @@
 #include "core/facade/kestrun.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"
-#include "platform/link_opener.h"
 #include "platform/reset_hooks.h"
 
 namespace SVServer::UI {
@@ -23,7 +22,7 @@ void PopupForceUpgrade::OnUpgradePressed() {
     if (!s_storeLinkLookup) return;
     const std::optional<std::string> url = s_storeLinkLookup();
     if (!url) return;
-    Platform::LinkOpener::OpenURL(*url);
+    SVCore::Application::OpenURL(*url, "Force upgrade");
 }
 
 PopupForceUpgrade* PopupForceUpgrade::ShowForceUpgrade(const Server::ServerDelegate* serverInterface) {

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/log.h"
 #include "platform/device_info.h"
+#include "platform/link_opener.h"
 
 namespace SVCore {
 
@@ -31,5 +33,26 @@ void Application::SetApplicationVersion(const std::string& version) {
 }
 
 std::string Application::GetPackageIdentifier() { return Platform::DeviceInfo::PackageIdentifier(); }
+
+bool Application::OpenURL(std::string_view url, std::string_view purpose) {
+    if (Platform::LinkOpener::OpenURL(url)) return true;
+    // The scheme as far as it is a plain scheme name, at most 16 characters.
+    std::string scheme;
+    const std::size_t colon = url.find(':');
+    if (colon != std::string_view::npos && colon <= 16) {
+        scheme = std::string(url.substr(0, colon));
+        for (char c : scheme) {
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '+' || c == '-' || c == '.';
+            if (!plain) {
+                scheme.clear();
+                break;
+            }
+        }
+    }
+    Engine::Log::Warning(std::string(purpose) + ": link refused (scheme \"" + (scheme.empty() ? "?" : scheme) +
+                         "\", " + std::to_string(url.size()) + " characters)");
+    return false;
+}
 
 }  // namespace SVCore

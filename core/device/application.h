@@ -5,6 +5,7 @@
 // facts all read the same text.
 
 #include <string>
+#include <string_view>
 
 namespace SVCore {
 
@@ -19,6 +20,11 @@ public:
     static void SetApplicationVersion(const std::string& version);
     // The application's package identifier ("com.blarevox.heist").
     static std::string GetPackageIdentifier();
+    // Hands a link to the platform's link opener (Platform::LinkOpener, which
+    // opens only web, single-recipient mail and store links). A refused link
+    // is logged as a warning naming the caller's `purpose` and the link's
+    // scheme only (the rest may carry anything), and answers false.
+    static bool OpenURL(std::string_view url, std::string_view purpose);
 };
 
 }  // namespace SVCore

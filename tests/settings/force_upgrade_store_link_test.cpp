@@ -9,6 +9,7 @@
 
 #include "backend/interface/popup_force_upgrade.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "platform/link_opener.h"
 #include "settings/document/force_upgrade_store_link.h"
 #include "settings/settings_sections.h"
@@ -55,11 +56,16 @@ TEST_F(ForceUpgradeStoreLinkTest, PressOpensTheLinkOfTheCurrentDocument) {
     m_popUp->OnUpgradePressed();
     current = WithStoreLink("https://play.example.com/second");  // replaced whole
     m_popUp->OnUpgradePressed();
-    current = WithStoreLink("intent://evil");  // outside input: the opener refuses it
+    current = WithStoreLink("market://details?id=com.blarevox.heist");  // the store's own scheme
     m_popUp->OnUpgradePressed();
+    current = WithStoreLink("intent://evil");  // outside input: the opener refuses it, and it is logged
+    Engine::LogCapture log;
+    m_popUp->OnUpgradePressed();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Force upgrade: link refused (scheme \"intent\""));
 
     EXPECT_EQ(Platform::LinkOpener::OpenedURLs(),
-              (std::vector<std::string>{"https://play.example.com/first", "https://play.example.com/second"}));
+              (std::vector<std::string>{"https://play.example.com/first", "https://play.example.com/second",
+                                        "market://details?id=com.blarevox.heist"}));
 }
 
 TEST_F(ForceUpgradeStoreLinkTest, AnEmptySourceRemovesTheLookup) {
