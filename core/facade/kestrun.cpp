@@ -51,9 +51,34 @@ std::string Kestrun::LocalisationAccess::GetLocalisedString(std::string_view key
     return texts ? texts->Get(key) : SVLocalisation::Localisation::LocalisationManager::FALLBACK_TEXT;
 }
 
-void Kestrun::InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler) {
+void Kestrun::InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler,
+                                         ModuleHandle<IAnalyticsManager> analyticsManager) {
     auto& k = Instance();
-    if (!k.m_analyticsAccess) k.m_analyticsAccess = std::make_unique<AnalyticsAccess>(std::move(analyticsHandler));
+    if (!k.m_analyticsAccess)
+        k.m_analyticsAccess = std::make_unique<AnalyticsAccess>(std::move(analyticsHandler), std::move(analyticsManager));
+}
+
+void Kestrun::InitialiseMarketKestrun(ModuleHandle<IMarketManager> marketManager) {
+    auto& k = Instance();
+    if (!k.m_marketAccess) k.m_marketAccess = std::make_unique<MarketAccess>(std::move(marketManager));
+}
+
+void Kestrun::InitialiseRatingKestrun(ModuleHandle<IRatingsManager> ratingsManager) {
+    auto& k = Instance();
+    if (!k.m_ratingAccess) k.m_ratingAccess = std::make_unique<RatingAccess>(std::move(ratingsManager));
+}
+
+void Kestrun::InitialiseCrossPromotionKestrun(ModuleHandle<ICrossPromotionManager> crossPromotionManager,
+                                              ModuleHandle<ICrossPromotionDisplay> crossPromotionDisplay) {
+    auto& k = Instance();
+    if (!k.m_crossPromotionAccess)
+        k.m_crossPromotionAccess = std::make_unique<CrossPromotionAccess>(std::move(crossPromotionManager),
+                                                                          std::move(crossPromotionDisplay));
+}
+
+void Kestrun::InitialiseGDPRKestrun(ModuleHandle<IGDPRManager> gdprManager) {
+    auto& k = Instance();
+    if (!k.m_gdprAccess) k.m_gdprAccess = std::make_unique<GDPRAccess>(std::move(gdprManager));
 }
 
 void Kestrun::InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager) {
@@ -203,29 +228,6 @@ void Kestrun::CoreAccess::DeleteKey(std::string_view bucketKey, std::string_view
 }
 void Kestrun::CoreAccess::SaveBucketData() {
     if (auto* save = m_saveDataManager.Get()) save->Save();
-}
-
-// ---- AnalyticsAccess ----
-
-void Kestrun::AnalyticsAccess::SendEvent(const std::string& eventName) {
-    if (auto* handler = m_analyticsHandler.Get()) handler->SendEvent(eventName);
-}
-void Kestrun::AnalyticsAccess::SendEvent(const std::string& eventName, const std::string& paramName,
-                                         const Utils::JsonValue& paramVal) {
-    if (auto* handler = m_analyticsHandler.Get()) handler->SendEvent(eventName, paramName, paramVal);
-}
-void Kestrun::AnalyticsAccess::SendEvent(const std::string& eventName, const std::vector<AnalyticsParam>& moreParams) {
-    if (auto* handler = m_analyticsHandler.Get()) handler->SendEvent(eventName, moreParams);
-}
-void Kestrun::AnalyticsAccess::SetPlayerID(const std::string& playerID) {
-    if (auto* handler = m_analyticsHandler.Get()) handler->SetUserId(playerID);
-}
-
-// ---- AdsAccess ----
-
-bool Kestrun::AdsAccess::IsAdShowing() const {
-    IAdsManager* ads = m_adsManager.Get();
-    return ads != nullptr && ads->AdStarted();
 }
 
 }  // namespace SVCore

@@ -11,6 +11,7 @@
 // as a module that was never registered. Registering a module pointer makes a
 // handle from it; the module must derive from HandleTarget or be a component.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -157,29 +158,157 @@ public:
         ModuleHandle<SVLocalisation::Localisation::TextManager> m_textManager;
     };
 
+    // Forwards to the named-event router and the schema-record manager.
+    // Named events, progression events and SetPlayerID do nothing while the
+    // router is missing. The record operations require the manager: while it
+    // is missing they send nothing and answer the type's default (no record,
+    // and -1, "no key", from AddEventWithKey).
     class AnalyticsAccess {
     public:
-        explicit AnalyticsAccess(ModuleHandle<IAnalyticsHandler> analyticsHandler)
-            : m_analyticsHandler(std::move(analyticsHandler)) {}
+        using ProgressPhase = IAnalyticsHandler::ProgressPhase;
+        using ProgressState = IAnalyticsHandler::ProgressState;
+
+        AnalyticsAccess(ModuleHandle<IAnalyticsHandler> analyticsHandler,
+                        ModuleHandle<IAnalyticsManager> analyticsManager)
+            : m_analyticsHandler(std::move(analyticsHandler)), m_analyticsManager(std::move(analyticsManager)) {}
+
         void SendEvent(const std::string& eventName);
         void SendEvent(const std::string& eventName, const std::string& paramName, const Utils::JsonValue& paramVal);
         void SendEvent(const std::string& eventName, const std::vector<AnalyticsParam>& moreParams);
+        void SendProgressionEvent(int32_t levelNumber, int32_t stageNumber, ProgressPhase progressPhase,
+                                  ProgressState progressState, int32_t score = -1);
         void SetPlayerID(const std::string& playerID);
+
+        // A closed record, sent at once as one complete record.
+        void AddEvent(std::shared_ptr<SVAnalytics::ClosedSchema> record);
+        template <class T>
+            requires std::derived_from<T, SVAnalytics::ClosedSchema>
+        void AddEvent(T record) {
+            AddEvent(std::shared_ptr<SVAnalytics::ClosedSchema>(std::make_shared<T>(std::move(record))));
+        }
+        // An open record, kept open under its class until it is closed.
+        void AddEvent(std::shared_ptr<SVAnalytics::OpenSchema> record);
+        // An open record kept under the key answered (-1 while the manager is missing).
+        int32_t AddEventWithKey(std::shared_ptr<SVAnalytics::OpenSchema> record);
+
+        // The open record of class T, joined (made and kept) when none is
+        // open; none while the manager is missing.
+        template <class T>
+        std::shared_ptr<T> GetOrJoinEvent() {
+            auto* manager = m_analyticsManager.Get();
+            return manager ? manager->GetOpenOrJoinEvent<T>() : nullptr;
+        }
+        template <class T>
+        std::shared_ptr<T> GetOrJoinEventWithKey(int32_t key) {
+            auto* manager = m_analyticsManager.Get();
+            return manager ? manager->GetOpenOrJoinEventWithKey<T>(key) : nullptr;
+        }
+        // Sends and forgets the open record of class T (under the key).
+        template <class T>
+        void CloseEvent() {
+            if (auto* manager = m_analyticsManager.Get()) manager->CloseOpenEvent<T>();
+        }
+        template <class T>
+        void CloseEventWithKey(int32_t key) {
+            if (auto* manager = m_analyticsManager.Get()) manager->CloseOpenEventWithKey<T>(key);
+        }
+
         // None once the module is gone.
         IAnalyticsHandler* GetAnalyticsHandler() const { return m_analyticsHandler.Get(); }
+        IAnalyticsManager* GetAnalyticsManager() const { return m_analyticsManager.Get(); }
 
     private:
         ModuleHandle<IAnalyticsHandler> m_analyticsHandler;
+        ModuleHandle<IAnalyticsManager> m_analyticsManager;
     };
 
+    // Forwards to the advertising module (a component: a destroyed one counts
+    // as missing). While it is missing, nothing shows, the Can... questions
+    // and IsAdShowing answer false, and no callback handed over is called.
     class AdsAccess {
     public:
+        using VideoResult = IAdsManager::VideoResult;
+
         explicit AdsAccess(ModuleHandle<IAdsManager> adsManager) : m_adsManager(std::move(adsManager)) {}
-        // Requires the module; a destroyed or missing module answers false.
+        bool CanShowInterstitialAd(const std::string& location) const;
+        void ShowInterstitialAd(const std::string& location, std::function<void()> interstitalFinished = {});
+        bool CanShowRewardAd(const std::string& location) const;
+        void ShowRewardAd(const std::string& location, std::function<void(VideoResult)> rewardAdFinished);
+        void SetBannerAdsEnabled(bool enabled);
+        void SetBannerSizeToRegular();
+        void SetBannerSizeToRectangular();
+        // Requires the module; false while it is missing.
         bool IsAdShowing() const;
+        // None once the module is gone.
+        IAdsManager* GetAdsManager() const { return m_adsManager.Get(); }
 
     private:
         ModuleHandle<IAdsManager> m_adsManager;
+    };
+
+    // Forwards to the store. Every operation requires it: while it is
+    // missing the operations do nothing and answer the type's default (0,
+    // false). The operations on product records stand on SVServer::MarketAccess.
+    class MarketAccess {
+    public:
+        explicit MarketAccess(ModuleHandle<IMarketManager> marketManager)
+            : m_marketManager(std::move(marketManager)) {}
+        int32_t GetBalanceForCurrency(const std::string& currencyCode) const;
+        void DoCurrencyTransaction(const std::string& currencyCode, int32_t amount, const std::string& description);
+        bool HasPurchasedNoAds() const;
+        bool HasPurchasedProductWithClientID(const std::string& clientID) const;
+        bool ShowIAPS() const;
+        void TryToShowSpecialOfferAtLocation(const std::string& location, bool allowOverOtherPopups = true);
+        bool TryShowGameSubscriptionPopUp();
+        bool ShowUserRequestedSubscriptionFullScreenPopUp();
+        bool GetSubscriptionsEnabled() const;
+        // The store itself (for this call only), or none once it is gone.
+        IMarketManager* GetMarketManager() const { return m_marketManager.Get(); }
+
+    private:
+        ModuleHandle<IMarketManager> m_marketManager;
+    };
+
+    // Forwards to the rating prompt; nothing while it is missing.
+    class RatingAccess {
+    public:
+        explicit RatingAccess(ModuleHandle<IRatingsManager> ratingsManager)
+            : m_ratingsManager(std::move(ratingsManager)) {}
+        void TryShowRatingPopUp();
+
+    private:
+        ModuleHandle<IRatingsManager> m_ratingsManager;
+    };
+
+    // Forwards to the cross-promotion display. Every operation requires it:
+    // while it is missing nothing shows and the answer is false.
+    class CrossPromotionAccess {
+    public:
+        CrossPromotionAccess(ModuleHandle<ICrossPromotionManager> crossPromotionManager,
+                             ModuleHandle<ICrossPromotionDisplay> crossPromotionDisplay)
+            : m_crossPromotionManager(std::move(crossPromotionManager)),
+              m_crossPromotionDisplay(std::move(crossPromotionDisplay)) {}
+        // The ambient view under the container (the parent to show it under).
+        bool TryShowCrossPromotionAmbient(Engine::Transform* containerTransform);
+        // The boot interstitial, with no finished callback.
+        bool TryShowCrossPromotionBootInterstitial();
+        // None once the module is gone.
+        ICrossPromotionManager* GetCrossPromotionManager() const { return m_crossPromotionManager.Get(); }
+
+    private:
+        ModuleHandle<ICrossPromotionManager> m_crossPromotionManager;
+        ModuleHandle<ICrossPromotionDisplay> m_crossPromotionDisplay;
+    };
+
+    // Forwards to the consent module; nothing while it is missing.
+    class GDPRAccess {
+    public:
+        explicit GDPRAccess(ModuleHandle<IGDPRManager> gdprManager) : m_gdprManager(std::move(gdprManager)) {}
+        // Shows the consent pop-up when it is due.
+        void CheckGPDR();
+
+    private:
+        ModuleHandle<IGDPRManager> m_gdprManager;
     };
 
     // Forwards to the audio module; every operation requires it (a missing
@@ -271,6 +400,10 @@ public:
     static GameSettingsAccess* GameSettings() { return Instance().m_gameSettingsAccess.get(); }
     static HapticsAccess* Haptics() { return Instance().m_hapticsAccess.get(); }
     static AudioAccess* Audio() { return Instance().m_audioAccess.get(); }
+    static MarketAccess* Market() { return Instance().m_marketAccess.get(); }
+    static RatingAccess* Rating() { return Instance().m_ratingAccess.get(); }
+    static CrossPromotionAccess* CrossPromotion() { return Instance().m_crossPromotionAccess.get(); }
+    static GDPRAccess* GDPR() { return Instance().m_gdprAccess.get(); }
 
     // Registration by the start-up sequence: only the first call of each kind counts.
     // Each module is given as itself (or nullptr) and held through a handle.
@@ -281,7 +414,13 @@ public:
                                       Engine::Ref<Input::SVInputController> inputController = {},
                                       ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {},
                                       ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager = {});
-    static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler);
+    static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler,
+                                           ModuleHandle<IAnalyticsManager> analyticsManager = {});
+    static void InitialiseMarketKestrun(ModuleHandle<IMarketManager> marketManager);
+    static void InitialiseRatingKestrun(ModuleHandle<IRatingsManager> ratingsManager);
+    static void InitialiseCrossPromotionKestrun(ModuleHandle<ICrossPromotionManager> crossPromotionManager,
+                                                ModuleHandle<ICrossPromotionDisplay> crossPromotionDisplay);
+    static void InitialiseGDPRKestrun(ModuleHandle<IGDPRManager> gdprManager);
     static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);
     static void InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager);
@@ -299,10 +438,14 @@ private:
     std::unique_ptr<AnalyticsAccess> m_analyticsAccess;
     std::unique_ptr<AudioAccess> m_audioAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
+    std::unique_ptr<CrossPromotionAccess> m_crossPromotionAccess;
     std::unique_ptr<GameSettingsAccess> m_gameSettingsAccess;
+    std::unique_ptr<GDPRAccess> m_gdprAccess;
     std::unique_ptr<HapticsAccess> m_hapticsAccess;
-    std::unique_ptr<ServerAccess> m_serverAccess;
     std::unique_ptr<LocalisationAccess> m_localisationAccess;
+    std::unique_ptr<MarketAccess> m_marketAccess;
+    std::unique_ptr<RatingAccess> m_ratingAccess;
+    std::unique_ptr<ServerAccess> m_serverAccess;
 
     static std::unique_ptr<Kestrun> s_instance;
 };

@@ -100,9 +100,9 @@ TEST_F(KestrunTest, AdsAccessAnswersFalseOnceTheModuleIsGone) {
 }
 
 // An ads module that is a component, as the scene's ads manager is.
-class AdsComponent : public Engine::Component, public SVCore::IAdsManager {
+class AdsComponent : public Engine::Component, public TestSupport::FakeAds {
 public:
-    bool AdStarted() const override { return true; }
+    AdsComponent() { adStarted = true; }
 };
 
 TEST_F(KestrunTest, ComponentModulesCountAsMissingOnceTheEngineDestroyedThem) {
