@@ -8,11 +8,15 @@
 #include "core/ui/non_drawing_graphic.h"
 #include "core/ui/pop_up_force_connection.h"
 #include "core/ui/pop_up_info.h"
+#include "core/ui/pop_up_settings.h"
+#include "core/ui/publish_button.h"
 #include "core/ui/reward_ad_blocker.h"
+#include "core/ui/settings_button.h"
 #include "core/ui/stelvo_canvas.h"
 #include "core/ui/ui_animator.h"
 #include "engine/animation/animation_component_types.h"
 #include "engine/resources.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_component_types.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -50,6 +54,22 @@ void RegisterCoreComponentTypes() {
             if (f.contains("bodyText")) p.SetBodyText(ctx.ResolveComponent<Engine::Text>(f["bodyText"]));
         });
     Engine::ComponentRegistry::Register<UI::PopUpForceConnection>();
+    Engine::ComponentRegistry::Register<UI::PopUpSettings>(
+        Engine::TypeName<UI::PopUpSettings>(), [](UI::PopUpSettings& p, const json& f, const PrefabContext& ctx) {
+            if (f.contains("soundToggle"))
+                p.SetSoundToggle(ctx.ResolveComponent<SVUserInterface::UIAnimator>(f["soundToggle"]));
+            if (f.contains("hapticToggleGroup")) p.SetHapticToggleGroup(ctx.ResolveObject(f["hapticToggleGroup"]));
+            if (f.contains("hapticToggle"))
+                p.SetHapticToggle(ctx.ResolveComponent<SVUserInterface::UIAnimator>(f["hapticToggle"]));
+            // {"OnSoundTogglePressed": {"ref": id}, ...}: each handler's button.
+            const json buttons = f.value("buttons", json::object());
+            for (const auto& [handler, ref] : buttons.items()) {
+                if (!p.BindButton(handler, ctx.ResolveComponent<Engine::Button>(ref)))
+                    throw std::runtime_error("buttons: no handler named '" + handler + "'");
+            }
+        });
+    Engine::ComponentRegistry::Register<UI::SettingsButton>();
+    Engine::ComponentRegistry::Register<UI::PublishButton>();
     Engine::ComponentRegistry::Register<UI::RewardAdBlocker>();
     Engine::ComponentRegistry::Register<UI::NonDrawingGraphic>(
         Engine::TypeName<UI::NonDrawingGraphic>(), [](UI::NonDrawingGraphic& g, const json& f, const PrefabContext&) {
