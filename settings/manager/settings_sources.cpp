@@ -10,6 +10,7 @@
 #include "settings/document/force_upgrade_store_link.h"
 #include "settings/document/game_settings.h"
 #include "settings/document/game_settings_extensions.h"
+#include "settings/document/settings_pop_up_links.h"
 #include "settings/manager/game_settings_manager.h"
 #include "settings/settings_sections.h"
 
@@ -57,6 +58,7 @@ void SettingsSources::Install(GameSettingsManager* manager) {
         });
 
     ForceUpgradeStoreLink::Install([current]() -> std::shared_ptr<const GameSettings> { return current(); });
+    SettingsPopUpLinks::Install([current]() -> std::shared_ptr<const GameSettings> { return current(); });
 }
 
 }  // namespace SVGameSettings::GameSettings

@@ -2,8 +2,9 @@
 // Connects the core's readers of settings values to the settings manager's
 // current document: the local notifications' reminders
 // ("pushNotificationInfos"), the connection check's force-connection rule and
-// the reward-ad blocker's timing (the Android section first, for both), and
-// the force-upgrade pop-up's store link. Each source reads the document at
+// the reward-ad blocker's timing (the Android section first, for both), the
+// force-upgrade pop-up's store link, and the settings pop-up's privacy-policy
+// and publisher links. Each source reads the document at
 // every call and answers none once the manager is gone (it is held through a
 // handle).
 

@@ -17,6 +17,7 @@
 #include "backend/queue/server_module.h"
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
+#include "core/ui/settings_links.h"
 #include "engine/scene_manager.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_access.h"
@@ -102,6 +103,10 @@ TEST_F(StartupTest, FirstStartCreatesThePlayerAndItsSettingsArriveThenARestartFe
     EXPECT_EQ(Seen("POST", "/users"), 1u);
     EXPECT_GE(Seen("GET", "/games-settings"), 1u) << "the new player fetched the settings";
     EXPECT_EQ(Manager().GetSource(), GameSettingsManager::Source::BackEnd);
+    // The settings pop-up's links follow the document in use.
+    EXPECT_EQ(SVCore::UI::SettingsLinks::Current().publishingLink, std::optional<std::string>("publishingLink-LinksOf"));
+    EXPECT_EQ(SVCore::UI::SettingsLinks::Current().privacyPolicyLink,
+              std::optional<std::string>("privacyPolicyLink-Consent"));
 
     // Next run: the same player is fetched, none is created.
     Restart();
@@ -139,6 +144,8 @@ TEST_F(StartupTest, FirstStartWithTheBackEndDownRunsOnThePackagedDefault) {
     EXPECT_TRUE(Manager().RequestSent());
     EXPECT_FALSE(SVCore::Kestrun::Server()->GetHasAuthPlayer());
     EXPECT_EQ(m_newPlayers, 0);
+    EXPECT_EQ(SVCore::UI::SettingsLinks::Current().privacyPolicyLink,
+              std::optional<std::string>("https://www.blarevox.com/privacy"));
 }
 
 }  // namespace
