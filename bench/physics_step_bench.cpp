@@ -1,7 +1,12 @@
 // Physics fixed step against a bare Bullet world holding the same bodies,
 // interleaved in one process: 200 static boxes (a floor of crates) and 5
-// dynamic boxes falling onto them. Both worlds step the same number of
-// times from the same start and must end with the bodies in the same place.
+// dynamic boxes falling onto them and coming to rest. Both worlds run the
+// same number of steps from the same start; the bare world reads the
+// moving bodies' poses back after every step, as the engine writes them to
+// their Transforms, and keeps its bodies awake, as the engine's bodies never
+// sleep (a sleeping body would skip the solver and the integration).
+// Before measuring, both must move the bodies alike and the bare world's
+// bodies must still be awake at the end of a measured run.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +25,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
-#include "bench/collecting_reporter.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -31,6 +35,8 @@ constexpr int BODIES = 5;
 // Compared while the bodies fall, before contact solving can part them by float noise.
 constexpr float TOLERANCE = 1e-3f;
 constexpr int COMPARED_STEPS = 30;
+// Steps of one measured run: 30 s of simulated time, mostly at rest.
+constexpr int STEPS_PER_RUN = 1500;
 
 Engine::Vector3 StaticPosition(int i) { return Engine::Vector3(float(i % 20) * 1.5f, 0.0f, float(i / 20) * 1.5f); }
 Engine::Vector3 BodyPosition(int i) { return Engine::Vector3(3.0f + float(i) * 2.0f, 4.0f + float(i), 3.0f); }
@@ -84,6 +90,7 @@ struct Bare {
                 btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z))));
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, motions.back().get(), &box, inertia);
             bodies.push_back(std::make_unique<btRigidBody>(info));
+            bodies.back()->setActivationState(DISABLE_DEACTIVATION);
             world.addRigidBody(bodies.back().get());
         }
     }
@@ -94,7 +101,16 @@ struct Bare {
     void Step() {
         world.stepSimulation(STEP, 0, STEP);
         // Read the poses back, as a game would.
-        for (auto& b : bodies) benchmark::DoNotOptimize(b->getWorldTransform().getOrigin());
+        for (auto& b : bodies) {
+            const btTransform& pose = b->getWorldTransform();
+            btVector3 origin = pose.getOrigin();
+            btQuaternion rotation = pose.getRotation();
+            benchmark::DoNotOptimize(origin);
+            benchmark::DoNotOptimize(rotation);
+        }
+    }
+    bool AllAwake() const {
+        return std::all_of(bodies.begin(), bodies.end(), [](const auto& b) { return b->isActive(); });
     }
 };
 
@@ -112,7 +128,8 @@ void Peer(benchmark::State& state) {
     s_bare.reset();
 }
 
-// After the same steps from the same start, the bodies are in the same place.
+// After the same steps from the same start, the bodies are in the same
+// place; after a whole run the bare world's bodies are still awake.
 bool SameWork() {
     BuildOurs();
     Bare bare;
@@ -129,31 +146,23 @@ bool SameWork() {
             return false;
         }
     }
+    for (int i = COMPARED_STEPS; i < STEPS_PER_RUN; ++i) bare.Step();
+    if (!bare.AllAwake()) {
+        std::fprintf(stderr, "the bare world's bodies fell asleep\n");
+        return false;
+    }
     return true;
 }
-
-using HeistBench::CollectingReporter;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!SameWork()) {
-        std::fprintf(stderr, "physics step and bare Bullet world did not move the bodies alike\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    constexpr int ROUNDS = 7;
-    for (int round = 0; round < ROUNDS; ++round) {
-        benchmark::RegisterBenchmark("physics_step", Ours)->MinTime(0.05);
-        benchmark::RegisterBenchmark("bare_bullet", Peer)->MinTime(0.05);
-    }
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double ours = reporter.Median("physics_step/min_time:0.050");
-    const double peer = reporter.Median("bare_bullet/min_time:0.050");
-    std::printf("RATIO\tphysics fixed step, %d static boxes and %d moving bodies\tbare Bullet world\t%.2f\n",
-                STATIC_BOXES, BODIES, peer > 0 ? ours / peer : 0.0);
+    BenchRatio::Require(SameWork(), "physics step and bare Bullet world did not move the bodies alike");
+    benchmark::RegisterBenchmark("physics_step", Ours)->Iterations(STEPS_PER_RUN);
+    benchmark::RegisterBenchmark("bare_bullet", Peer)->Iterations(STEPS_PER_RUN);
+    const std::string work = "physics fixed step, " + std::to_string(STATIC_BOXES) + " static boxes and " +
+                             std::to_string(BODIES) + " moving bodies";
+    const int status = BenchRatio::Main(argc, argv, {{work, "bare Bullet world", "physics_step", "bare_bullet"}});
     Engine::Runtime::Reset();
-    return 0;
+    return status;
 }
