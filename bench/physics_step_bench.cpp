@@ -1,12 +1,14 @@
 // Physics fixed step against a bare Bullet world holding the same bodies,
 // interleaved in one process: 200 static boxes (a floor of crates) and 5
 // dynamic boxes falling onto them and coming to rest. Both worlds run the
-// same number of steps from the same start; the bare world reads the
-// moving bodies' poses back after every step, as the engine writes them to
-// their Transforms, and keeps its bodies awake, as the engine's bodies never
-// sleep (a sleeping body would skip the solver and the integration).
-// Before measuring, both must move the bodies alike and the bare world's
-// bodies must still be awake at the end of a measured run.
+// same number of steps from the same start, and the bare world does what the
+// engine must: it keeps its bodies awake (the engine's bodies never sleep; a
+// sleeping body skips the solver and the integration), reads the moving
+// bodies' poses back after every step (the engine writes them to their
+// Transforms), and leaves the bounding boxes of static objects that never
+// move alone (as the engine does). Before measuring, both must move the
+// bodies alike, falling and at rest, and the bare world's bodies must still
+// be awake at the end of a run.
 
 #include <benchmark/benchmark.h>
 
@@ -32,9 +34,12 @@ namespace {
 constexpr float STEP = 0.02f;
 constexpr int STATIC_BOXES = 200;
 constexpr int BODIES = 5;
-// Compared while the bodies fall, before contact solving can part them by float noise.
+// Compared while the bodies fall and when they have come to rest.
 constexpr float TOLERANCE = 1e-3f;
 constexpr int COMPARED_STEPS = 30;
+// The moving bodies' drag, set on both sides.
+constexpr float DRAG = 0.0f;
+constexpr float ANGULAR_DRAG = 0.05f;
 // Steps of one measured run: 30 s of simulated time, mostly at rest.
 constexpr int STEPS_PER_RUN = 1500;
 
@@ -55,7 +60,10 @@ void BuildOurs() {
         auto* go = Engine::GameObject::Create("Body");
         go->GetTransform()->SetPosition(BodyPosition(i));
         go->AddComponent<Engine::BoxCollider>();
-        s_ours.push_back(go->AddComponent<Engine::Rigidbody>());
+        auto* rb = go->AddComponent<Engine::Rigidbody>();
+        rb->SetDrag(DRAG);
+        rb->SetAngularDrag(ANGULAR_DRAG);
+        s_ours.push_back(rb);
     }
     Engine::PhysicsWorld::Instance().SyncTransforms();
 }
@@ -74,11 +82,15 @@ struct Bare {
 
     Bare() {
         world.setGravity(btVector3(0, Engine::PhysicsWorld::DEFAULT_GRAVITY_Y, 0));
+        // Static boxes that never move keep their bounding boxes: Bullet
+        // updates only the moving bodies' boxes each step.
+        world.setForceUpdateAllAabbs(false);
         for (int i = 0; i < STATIC_BOXES; ++i) {
             auto o = std::make_unique<btCollisionObject>();
             o->setCollisionShape(&box);
             Engine::Vector3 p = StaticPosition(i);
             o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            o->forceActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(o.get());
             statics.push_back(std::move(o));
         }
@@ -90,6 +102,7 @@ struct Bare {
                 btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z))));
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, motions.back().get(), &box, inertia);
             bodies.push_back(std::make_unique<btRigidBody>(info));
+            bodies.back()->setDamping(1.0f - std::exp(-DRAG), 1.0f - std::exp(-ANGULAR_DRAG));
             bodies.back()->setActivationState(DISABLE_DEACTIVATION);
             world.addRigidBody(bodies.back().get());
         }
@@ -128,25 +141,31 @@ void Peer(benchmark::State& state) {
     s_bare.reset();
 }
 
-// After the same steps from the same start, the bodies are in the same
-// place; after a whole run the bare world's bodies are still awake.
-bool SameWork() {
-    BuildOurs();
-    Bare bare;
-    for (int i = 0; i < COMPARED_STEPS; ++i) {
-        Engine::PhysicsWorld::Instance().FixedStep(STEP);
-        bare.Step();
-    }
+// Whether every body of ours stands where the bare world's does.
+bool SamePlaces(const Bare& bare, const char* when) {
     for (int i = 0; i < BODIES; ++i) {
         Engine::Vector3 a = s_ours[static_cast<size_t>(i)]->GetTransform()->Position();
         btVector3 b = bare.bodies[static_cast<size_t>(i)]->getWorldTransform().getOrigin();
         if (std::abs(a.x - b.x()) > TOLERANCE || std::abs(a.y - b.y()) > TOLERANCE || std::abs(a.z - b.z()) > TOLERANCE) {
-            std::fprintf(stderr, "body %d at (%g, %g, %g), bare Bullet (%g, %g, %g)\n", i, a.x, a.y, a.z, b.x(), b.y(),
-                         b.z());
+            std::fprintf(stderr, "%s: body %d at (%g, %g, %g), bare Bullet (%g, %g, %g)\n", when, i, a.x, a.y, a.z,
+                         b.x(), b.y(), b.z());
             return false;
         }
     }
-    for (int i = COMPARED_STEPS; i < STEPS_PER_RUN; ++i) bare.Step();
+    return true;
+}
+
+// From the same start, the bodies fall alike, come to rest in the same
+// places, and the bare world's bodies are still awake at the end of a run.
+bool SameWork() {
+    BuildOurs();
+    Bare bare;
+    for (int i = 0; i < STEPS_PER_RUN; ++i) {
+        Engine::PhysicsWorld::Instance().FixedStep(STEP);
+        bare.Step();
+        if (i + 1 == COMPARED_STEPS && !SamePlaces(bare, "falling")) return false;
+    }
+    if (!SamePlaces(bare, "at rest")) return false;
     if (!bare.AllAwake()) {
         std::fprintf(stderr, "the bare world's bodies fell asleep\n");
         return false;

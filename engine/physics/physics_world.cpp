@@ -184,6 +184,25 @@ struct PhysicsWorld::Impl {
         body->setGravity(rb->m_useGravity && !rb->m_kinematic ? ToBullet(gravity) : btVector3(0, 0, 0));
     }
 
+    // The shape a body collides with: its one collider's own shape when that
+    // sits at the body's pose (a compound costs a tree of children and a
+    // child test per pair each step), else the compound of its colliders.
+    static btCollisionShape* BodyShape(BodyEntry* b) {
+        if (b->children.empty()) return &b->empty;
+        if (b->children.size() == 1 && SameTransform(b->compound->getChildTransform(0), btTransform::getIdentity()))
+            return b->children.front()->shape;
+        return b->compound.get();
+    }
+
+    // Gives a body in the world another shape: the pairs cached for the old
+    // one (with their collision algorithms) are dropped.
+    void ReplaceBodyShape(BodyEntry* b, btCollisionShape* shape) {
+        btRigidBody* body = b->body.get();
+        if (body->getCollisionShape() == shape) return;
+        body->setCollisionShape(shape);
+        if (b->inWorld) world.getPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(), &dispatcher);
+    }
+
     void Build(BodyEntry* b, const btTransform& bodyPose) {
         if (b->inWorld) world.removeRigidBody(b->body.get());
         b->inWorld = false;
@@ -194,7 +213,7 @@ struct PhysicsWorld::Impl {
             b->compound->addChildShape(inverse * ch->pose, ch->shape);
             ch->body = b;
         }
-        btCollisionShape* shape = b->children.empty() ? static_cast<btCollisionShape*>(&b->empty) : b->compound.get();
+        btCollisionShape* shape = BodyShape(b);
         if (!b->body) {
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape, btVector3(0, 0, 0));
             b->body = std::make_unique<btRigidBody>(info);
@@ -233,6 +252,13 @@ struct PhysicsWorld::Impl {
     // Colliders of a body's object tree that are not part of its compound
     // (triggers, meshes), as found by the last full sync.
     std::vector<ColliderEntry*> followers;
+    // Active and enabled triggers, as counted by the last full sync (any
+    // change to a trigger flag or to activity makes the next sync a full one).
+    size_t activeTriggers = 0;
+    // Whether the colliders' poses were found by the last sync with no
+    // write-back since, and the world's change count then.
+    bool posesFresh = false;
+    uint64_t posesChanges = 0;
 
     // Only the colliders that move with a body follow it; nothing else moved.
     void RefreshBodyColliderPoses() {
@@ -260,12 +286,18 @@ struct PhysicsWorld::Impl {
 
     void Sync(bool stepping) {
         if (CollidersCurrent()) {
-            RefreshBodyColliderPoses();
-            SyncBodies(stepping);
+            // Nothing at all moved since the last sync (not even a write-back):
+            // the colliders' poses are what that sync found.
+            const bool untouched = posesFresh && posesChanges == WorldChanges::Count();
+            if (!untouched) RefreshBodyColliderPoses();
+            SyncBodies(stepping, !untouched);
+            posesFresh = true;
+            posesChanges = WorldChanges::Count();
             return;
         }
         for (auto& b : bodies) b->wanted.clear();
         followers.clear();
+        activeTriggers = 0;
 
         for (auto& owned : colliders) {
             ColliderEntry* e = owned.get();
@@ -282,6 +314,7 @@ struct PhysicsWorld::Impl {
             e->attached = attached;
             e->active = active;
             if (!active) continue;
+            if (c->IsTrigger()) ++activeTriggers;
             btCollisionShape* shape = c->Shape(placement.scale);
             e->shape = shape;
             e->pose = ToBullet(placement.position, placement.rotation);
@@ -305,17 +338,24 @@ struct PhysicsWorld::Impl {
                 int flags = btCollisionObject::CF_STATIC_OBJECT;
                 if (c->IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
                 e->object->setCollisionFlags(flags);
+                // A resting static object: Bullet's own per-step box update
+                // skips it; the sync updates its box when it moves.
+                e->object->forceActivationState(ISLAND_SLEEPING);
                 e->objectTrigger = c->IsTrigger();
                 world.addCollisionObject(e->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
                 e->inWorld = true;
             }
         }
-        SyncBodies(stepping);
+        SyncBodies(stepping, true);
         structureChanged = false;
         syncedChanges = WorldChanges::Count();
+        posesFresh = true;
+        posesChanges = syncedChanges;
     }
 
-    void SyncBodies(bool stepping) {
+    // `posesMoved`: the colliders' poses may differ from the last sync's, so
+    // the bodies' compounds are checked against them.
+    void SyncBodies(bool stepping, bool posesMoved) {
         for (auto& owned : bodies) {
             BodyEntry* b = owned.get();
             Rigidbody* rb = b->rb;
@@ -327,19 +367,28 @@ struct PhysicsWorld::Impl {
             Vector3 position = t->Position();
             Quaternion rotation = t->Rotation();
             btTransform bodyPose = ToBullet(position, rotation);
+            // Whether the body's pose or shape was set here: right before a
+            // step, the box of a body left alone is still the one the last
+            // sync gave it (and the step updates it anyway).
+            bool moved = !stepping;
             if (b->rebuild || !b->inWorld || b->wanted != b->children || rb->m_kinematic != b->builtKinematic) {
                 Build(b, bodyPose);
+                moved = true;
             } else {
-                btTransform inverse = bodyPose.inverse();
                 bool changed = false;
-                for (size_t i = 0; i < b->children.size(); ++i) {
+                const btTransform inverse = posesMoved ? bodyPose.inverse() : btTransform::getIdentity();
+                for (size_t i = 0; posesMoved && i < b->children.size(); ++i) {
                     btTransform rel = inverse * b->children[i]->pose;
                     if (!SameTransform(rel, b->compound->getChildTransform(static_cast<int>(i)))) {
                         b->compound->updateChildTransform(static_cast<int>(i), rel, false);
                         changed = true;
                     }
                 }
-                if (changed) b->compound->recalculateLocalAabb();
+                if (changed) {
+                    b->compound->recalculateLocalAabb();
+                    ReplaceBodyShape(b, BodyShape(b));
+                    moved = true;
+                }
                 if (rb->m_propsDirty) ApplyProps(b);
             }
             btRigidBody* body = b->body.get();
@@ -349,12 +398,14 @@ struct PhysicsWorld::Impl {
                     if (rb->m_moveRotation) rotation = *rb->m_moveRotation;
                 }
                 body->setWorldTransform(ToBullet(position, rotation));
+                moved = true;
             } else if (!b->hasLast || position != b->lastPosition || rotation != b->lastRotation) {
                 body->setWorldTransform(bodyPose);
                 body->setInterpolationWorldTransform(bodyPose);
                 b->hasLast = true;
                 b->lastPosition = position;
                 b->lastRotation = rotation;
+                moved = true;
             }
             if (stepping && !rb->m_kinematic) {
                 body->setLinearVelocity(ToBullet(rb->m_velocity));
@@ -367,7 +418,7 @@ struct PhysicsWorld::Impl {
                 rb->m_pendingForce = rb->m_pendingImpulse = rb->m_pendingTorque = rb->m_pendingAngularImpulse =
                     Vector3(0.0f);
             }
-            world.updateSingleAabb(body);
+            if (moved) world.updateSingleAabb(body);
         }
     }
 
@@ -482,10 +533,7 @@ struct PhysicsWorld::Impl {
 
     void ReportTriggers() {
         // No trigger and no open contact: nothing to find or to end.
-        if (triggerPairs.empty() &&
-            std::none_of(colliders.begin(), colliders.end(),
-                         [](const std::unique_ptr<ColliderEntry>& e) { return e->active && e->collider->IsTrigger(); }))
-            return;
+        if (triggerPairs.empty() && activeTriggers == 0) return;
         std::vector<TriggerPair> current = FindTriggerPairs();
         struct Event {
             TriggerPhase phase;
@@ -551,6 +599,7 @@ void PhysicsWorld::FixedStep(float dt) {
     // The bodies' own write-back is no change the world has to catch up on.
     const bool inLine = m_impl->syncedChanges == WorldChanges::Count();
     m_impl->WriteBack();
+    m_impl->posesFresh = false;
     if (inLine) m_impl->syncedChanges = WorldChanges::Count();
     m_impl->Sync(false);
     m_impl->ReportTriggers();

@@ -8,6 +8,12 @@
 // body is teleported; a kinematic body moves to its Transform or to its
 // MovePosition target), the simulation advances, dynamic bodies write their
 // pose and velocity back, and trigger contacts are reported.
+// Cost: while nothing but the bodies' own write-back changed (see
+// WorldChanges), a step touches only the bodies and the colliders moving
+// with them; static colliders cost nothing until one moves (Bullet leaves
+// their boxes alone), a body of one collider at its own pose collides with
+// that collider's shape (no compound), and the trigger pass runs only while
+// there are triggers or open trigger contacts.
 //
 // Triggers: a pair of overlapping colliders of which at least one is a
 // trigger and at least one moves with a rigid body (kinematic ones count)

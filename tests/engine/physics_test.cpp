@@ -357,6 +357,46 @@ TEST_F(PhysicsTest, ColliderOnChildMovesWithParentBody) {
     EXPECT_EQ(hit->GetRigidbody(), rb);
 }
 
+// Static colliders keep their place in the world between syncs: one moved by
+// code must still stop (or stop stopping) a body.
+TEST_F(PhysicsTest, MovedStaticColliderCarriesAndReleasesAFallingBody) {
+    BoxCollider* floor = Box("Floor", Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
+    BoxCollider* ball = Box("Ball", Vector3(0, 6, 0));
+    ball->GetGameObject()->AddComponent<Rigidbody>();
+    driver.StepWith(STEP, 5);
+    floor->GetTransform()->SetPosition(Vector3(0, 2, 0));  // top at 2.5
+    driver.StepWith(STEP, 150);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 3.0f, 0.05f);
+    floor->GetTransform()->SetPosition(Vector3(100, 2, 0));
+    driver.StepWith(STEP, 25);
+    EXPECT_LT(ball->GetTransform()->Position().y, 2.0f);
+}
+
+// A body of one collider collides with that collider's shape until an offset
+// centre needs the compound, and back; both while it rests on the floor.
+TEST_F(PhysicsTest, BodyColliderCentreMovedAtRunTimeMovesTheBodyShape) {
+    Box("Floor", Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
+    BoxCollider* box = Box("Body", Vector3(0, 0.5f, 0));
+    auto* rb = box->GetGameObject()->AddComponent<Rigidbody>();
+    driver.StepWith(STEP, 25);
+    EXPECT_NEAR(rb->Position().y, 0.5f, 0.02f);
+    box->SetCenter(Vector3(0, 1, 0));  // the body sinks until its collider rests on the floor
+    driver.StepWith(STEP, 50);
+    EXPECT_NEAR(rb->Position().y, -0.5f, 0.02f);
+    auto hit = Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->GetCollider(), box);
+    EXPECT_NEAR(hit->distance, 4.0f, 0.02f);
+    box->SetCenter(Vector3(0.0f));
+    rb->GetTransform()->SetPosition(Vector3(0, 0.5f, 0));
+    driver.StepWith(STEP, 25);
+    EXPECT_NEAR(rb->Position().y, 0.5f, 0.02f);
+    hit = Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->GetCollider(), box);
+    EXPECT_NEAR(hit->distance, 4.0f, 0.02f);
+}
+
 // ---------------------------------------------------------------- triggers
 
 class TriggerLog : public Component {
