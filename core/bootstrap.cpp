@@ -13,6 +13,7 @@
 #include "core/save_data/save_data_interface.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
+#include "core/utils/shared_systems.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -57,6 +58,12 @@ void Bootstrap::RegisterComponentType() {
     Engine::ComponentRegistry::Register<Bootstrap>(
         Engine::TypeName<Bootstrap>(),
         [](Bootstrap& b, const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
+            if (fields.contains("coreUIInterface"))
+                b.SetCoreUIInterface(ctx.ResolveComponent<UI::CoreUIInterface>(fields["coreUIInterface"]));
+            if (fields.contains("inputInterface"))
+                b.SetInputInterface(ctx.ResolveComponent<Input::CoreInputInterface>(fields["inputInterface"]));
+            if (fields.contains("audioInterface"))
+                b.SetAudioInterface(ctx.ResolveComponent<SVAudio::AudioInterface>(fields["audioInterface"]));
             if (fields.contains("saveDataInterface"))
                 b.SetSaveDataInterface(ctx.ResolveComponent<Interface::SaveDataInterface>(fields["saveDataInterface"]));
             if (fields.contains("serverInterface"))
@@ -107,7 +114,9 @@ void Bootstrap::RunStartupSequence() {
 }
 
 void Bootstrap::InitDebugger() {
-    Debugging::Debugger::Init();
+    // The framework's log categories, before any module exists.
+    Debugging::Debugger::Init(static_cast<int32_t>(Utils::SharedSystems::Systems::MAX_SYSTEMS));
+    m_startedModules.push_back("Debugger");
 }
 
 void Bootstrap::InitCore() {
@@ -126,8 +135,8 @@ void Bootstrap::InitCore() {
 
 void Bootstrap::InitCoreUI() {
     m_coreUI = std::make_unique<UI::CoreUI>();
-    // The first scene's interface, when it has one, supplies templates and canvas.
-    m_coreUI->Initialise(Engine::FindObjectOfType<UI::CoreUIInterface>());
+    // The configured interface (templates and canvas), kept as the delegate.
+    m_coreUI->Initialise(m_coreUIInterface.Get());
     // Use statistics name the pop-up and screen on top of the core canvas.
     Stats::UseStatsManager::SetCanvasSource([coreUI = ModuleHandle<UI::CoreUI>(m_coreUI.get())]() -> Engine::Transform* {
         UI::CoreUI* ui = coreUI.Get();
@@ -138,12 +147,14 @@ void Bootstrap::InitCoreUI() {
 }
 
 void Bootstrap::InitInput() {
+    // Without its interface there is no input gate, and the facade's finger
+    // queries answer false.
+    Input::CoreInputInterface* inputInterface = m_inputInterface.Get();
+    if (!inputInterface) return;
     Engine::GameObject* go = CreatePersistentObject("SVInputController", false);
     auto* controller = go->AddComponent<Input::SVInputController>();
+    controller->Initialise(inputInterface);
     m_inputController = controller;
-    // The first scene's interface, when it has one, configures the gate.
-    if (auto* coreInputInterface = Engine::FindObjectOfType<Input::CoreInputInterface>())
-        controller->Initialise(coreInputInterface);
     m_startedModules.push_back("SVInputController");
 }
 
@@ -214,13 +225,15 @@ void Bootstrap::InitServer() {
     m_server = s_serverModuleFactory(m_serverInterface.Get());
     if (!m_server) return;
     Kestrun::InitialiseServerKestrun(m_server.get());
-    m_startedModules.push_back("Server");
+    // The back-end module is built as the client A/B system, the queue and
+    // the player handler, in that order.
+    m_startedModules.insert(m_startedModules.end(), {"ClientABTestSystem", "Server", "PlayerHandler"});
 }
 
 void Bootstrap::InitAudio() {
     m_audioManager = std::make_unique<SVAudio::AudioManager>();
-    // The first scene's interface, when it has one, supplies the mixer and the sounds.
-    m_audioManager->Initialise(Engine::FindObjectOfType<SVAudio::AudioInterface>());
+    // The configured interface supplies the mixer, its snapshots and the sounds.
+    m_audioManager->Initialise(m_audioInterface.Get());
     Kestrun::InitialiseAudioKestrun(m_audioManager.get());
     m_startedModules.push_back("AudioManager");
 }
@@ -260,28 +273,62 @@ void Bootstrap::HandleRecievedMemoryWarning() { Engine::Resources::UnloadUnusedA
 
 // ---- pause, resume and quit ----
 
+void Bootstrap::KeepFanOut(FanOut fanOut) {
+    if (m_fanOuts.size() >= MAX_FAN_OUTS_KEPT) m_fanOuts.erase(m_fanOuts.begin());
+    m_fanOuts.push_back(std::move(fanOut));
+}
+
 void Bootstrap::WriteSaveData() {
     // Every dirty bucket, then a flush of the key-value store (a failed flush
     // is logged and the changes stay pending for the next one).
-    if (m_saveDataManager) m_saveDataManager->Save();
+    m_saveDataManager->Save();
 }
 
 void Bootstrap::OnApplicationPause(bool paused) {
     if (s_instance.Get() != this) return;
+    FanOut fanOut{paused ? "pause" : "resume", {}};
+    std::vector<std::string>& ran = fanOut.steps;
     Events::CoreEvents::SendHighPriorityOnApplicationPauseEvent(paused);
-    if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
-    if (paused) WriteSaveData();
-    if (m_server) m_server->DoOnApplicationPause(paused);
-    if (m_localPushNotification) m_localPushNotification->DoOnApplicationPause(paused);
+    ran.push_back("CoreEvents.highPriorityOnApplicationPause");
+    if (m_useStatsManager) {
+        m_useStatsManager->DoOnApplicationPause(paused);
+        ran.push_back("UseStatsManager.DoOnApplicationPause");
+    }
+    if (paused && m_saveDataManager) {
+        WriteSaveData();
+        ran.push_back("SaveDataManager.SaveToDisk");
+    }
+    if (m_server) {
+        m_server->DoOnApplicationPause(paused);
+        ran.push_back("Server.DoOnApplicationPause");
+    }
+    if (m_localPushNotification) {
+        m_localPushNotification->DoOnApplicationPause(paused);
+        ran.push_back("LocalPushNotification.DoOnApplicationPause");
+    }
     Events::CoreEvents::SendLowPriorityOnApplicationPauseEvent(paused);
+    ran.push_back("CoreEvents.lowPriorityOnApplicationPause");
+    KeepFanOut(std::move(fanOut));
 }
 
 void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this) return;
+    // Use statistics and local notifications are not told about quitting.
+    FanOut fanOut{"quit", {}};
+    std::vector<std::string>& ran = fanOut.steps;
     Events::CoreEvents::SendHighPriorityOnApplicationQuitEvent();
-    WriteSaveData();
-    if (m_server) m_server->DoOnApplicationQuit();
+    ran.push_back("CoreEvents.highPriorityOnApplicationQuit");
+    if (m_saveDataManager) {
+        WriteSaveData();
+        ran.push_back("SaveDataManager.SaveToDisk");
+    }
+    if (m_server) {
+        m_server->DoOnApplicationQuit();
+        ran.push_back("Server.DoOnApplicationQuit");
+    }
     Events::CoreEvents::SendLowPriorityOnApplicationQuitEvent();
+    ran.push_back("CoreEvents.lowPriorityOnApplicationQuit");
+    KeepFanOut(std::move(fanOut));
 }
 
 }  // namespace SVCore

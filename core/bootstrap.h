@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "core/audio/audio_interface.h"
 #include "core/audio/audio_manager.h"
 #include "core/haptics/haptics_manager.h"
+#include "core/input/core_input_interface.h"
 #include "core/input/sv_input_controller.h"
 #include "core/localisation/text_manager.h"
 #include "core/network/network_settings_manager.h"
 #include "core/notifications/local_push_notification.h"
 #include "core/ui/core_ui.h"
+#include "core/ui/core_ui_interface.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
@@ -41,8 +44,13 @@ public:
     Bootstrap();
     ~Bootstrap() override;
 
-    // Configuration, set from the boot scene.
+    // Configuration, set from the boot scene. Each module is given its
+    // interface as configured, present or not; only the input gate is left
+    // out without its interface.
+    void SetCoreUIInterface(UI::CoreUIInterface* coreUIInterface) { m_coreUIInterface = coreUIInterface; }
+    void SetInputInterface(Input::CoreInputInterface* inputInterface) { m_inputInterface = inputInterface; }
     void SetSaveDataInterface(Interface::SaveDataInterface* saveDataInterface);
+    void SetAudioInterface(SVAudio::AudioInterface* audioInterface) { m_audioInterface = audioInterface; }
     void SetSceneExecutionOrder(std::vector<Engine::GameObject*> order);
     // The back-end client's configuration component (the server interface).
     void SetServerInterface(Engine::Component* serverInterface) { m_serverInterface = serverInterface; }
@@ -68,10 +76,21 @@ public:
     // Names of the modules built by the start-up sequence, in build order.
     const std::vector<std::string>& StartedModules() const { return m_startedModules; }
 
+    // One pause, resume or quit fan-out: the steps that ran, in order (a
+    // step whose module is missing is not listed).
+    struct FanOut {
+        std::string name;  // "pause", "resume" or "quit"
+        std::vector<std::string> steps;
+    };
+    // The latest fan-outs, oldest first; at most MAX_FAN_OUTS_KEPT.
+    const std::vector<FanOut>& FanOuts() const { return m_fanOuts; }
+    static constexpr size_t MAX_FAN_OUTS_KEPT = 16;
+
     SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.get(); }
     Stats::UseStatsManager* GetUseStatsManager() const { return m_useStatsManager.get(); }
     IServerModule* GetServerModule() const { return m_server.get(); }
     IGameSettingsModule* GetGameSettingsModule() const { return m_gameSettingsManager.get(); }
+    SVAudio::AudioManager* GetAudioManager() const { return m_audioManager.get(); }
 
     // Key in the plain key-value store recording that storage permission was asked.
     static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
@@ -108,15 +127,19 @@ private:
     void InitHaptics();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
+    // Keeps a finished fan-out (a listener may start another meanwhile).
+    void KeepFanOut(FanOut fanOut);
     void HandleRecievedMemoryWarning();
     void WriteSaveData();
     Engine::GameObject* CreatePersistentObject(const std::string& name, bool underBootstrapParent);
 
-    // Configuration.
-    // A component of the boot scene: a handle, none once the engine destroyed it.
-    Engine::Ref<Interface::SaveDataInterface> m_saveDataInterface;
-    // A component of the boot scene; reads as none once destroyed.
+    // Configuration: components of the boot scene, held as handles that read
+    // as none once the engine destroyed them.
+    Engine::Ref<UI::CoreUIInterface> m_coreUIInterface;
+    Engine::Ref<Input::CoreInputInterface> m_inputInterface;
     Engine::Ref<Engine::Component> m_serverInterface;
+    Engine::Ref<Interface::SaveDataInterface> m_saveDataInterface;
+    Engine::Ref<SVAudio::AudioInterface> m_audioInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_gameSettingsInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
@@ -138,6 +161,7 @@ private:
     Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
 
     std::vector<std::string> m_startedModules;
+    std::vector<FanOut> m_fanOuts;
     bool m_ranStartup = false;
 
     static Engine::Ref<Bootstrap> s_instance;

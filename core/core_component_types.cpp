@@ -1,5 +1,7 @@
 #include "core/core_component_types.h"
 
+#include "core/audio/audio_assets.h"
+#include "core/audio/audio_interface.h"
 #include "core/bootstrap.h"
 #include "core/debugging/debug_menu.h"
 #include "core/input/core_input_interface.h"
@@ -15,6 +17,7 @@
 #include "core/ui/stelvo_canvas.h"
 #include "core/ui/ui_animator.h"
 #include "engine/animation/animation_component_types.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_component_types.h"
@@ -100,6 +103,26 @@ void RegisterCoreComponentTypes() {
             a.SetUseFirstFrameHack(f.value("useFirstFrameHack", false));
             a.SetContinueAnimationOnEnable(f.value("continueAnimationOnEnable", true));
             a.SetTurnOnAnimatorOnEnable(f.value("turnOnAnimatorOnEnable", true));
+        });
+    // The mixer and the sound list by resource path, the snapshots by their
+    // names in that mixer (a name the mixer lacks is logged and left none).
+    Engine::ComponentRegistry::Register<SVAudio::AudioInterface>(
+        Engine::TypeName<SVAudio::AudioInterface>(), [](SVAudio::AudioInterface& a, const json& f, const PrefabContext&) {
+            std::shared_ptr<Engine::AudioMixer> mixer;
+            if (f.contains("audioMixer") && f["audioMixer"].is_string())
+                mixer = SVAudio::AudioAssets::LoadMixer(f["audioMixer"].get<std::string>());
+            auto snapshot = [&](const char* key) -> std::shared_ptr<Engine::AudioMixerSnapshot> {
+                if (!mixer || !f.contains(key) || !f[key].is_string()) return nullptr;
+                const std::string name = f[key].get<std::string>();
+                auto found = mixer->FindSnapshot(name);
+                if (!found) Engine::Log::Error("Audio interface: mixer '" + mixer->Name() + "' has no snapshot '" + name + "'");
+                return found;
+            };
+            a.SetAudioMixer(mixer);
+            a.SetSnapshots(snapshot("allSnapshot"), snapshot("noneSnapshot"), snapshot("musicSnapshot"),
+                           snapshot("sfxSnapshot"));
+            if (f.contains("audioSoundList") && f["audioSoundList"].is_string())
+                a.SetAudioSoundList(SVAudio::AudioAssets::LoadSoundList(f["audioSoundList"].get<std::string>()));
         });
     Engine::ComponentRegistry::Register<Input::CoreInputInterface>(
         Engine::TypeName<Input::CoreInputInterface>(),

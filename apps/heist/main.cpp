@@ -1,6 +1,7 @@
-// heist: starts the engine on the packaged boot scene, runs frames for a few
-// seconds of wall-clock time, then pauses and quits the application cleanly
-// and prints a short report of what ran.
+// heist: starts the engine on the packaged boot scene, plays the menu music,
+// runs frames for a few seconds of wall-clock time, then pauses, resumes and
+// quits the application and prints a short report of what ran: the modules
+// in start-up order and the steps of each pause, resume and quit fan-out.
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "backend/interface/backend_component_types.h"
 #include "backend/http/server_address.h"
 #include "backend/queue/server_module.h"
+#include "core/audio/audio_interface.h"
+#include "core/audio/audio_manager.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
@@ -31,6 +34,7 @@
 #include "platform/data_root.h"
 #include "platform/reachability.h"
 #include "platform/key_value_store.h"
+#include "platform/local_notifications.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_access.h"
 #include "settings/manager/game_settings_interface.h"
@@ -116,6 +120,23 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& helpOnly) {
     return o;
 }
 
+// The mixer's snapshot and what the music channel plays.
+void PrintAudio(const SVAudio::AudioManager* audio) {
+    if (!audio) {
+        std::printf("audio: none\n");
+        return;
+    }
+    const auto* music = audio->GetAudioSourceForChannel(SVAudio::AudioManager::CHANNEL_MUSIC);
+    std::printf("audio: %d channels", audio->ChannelCount());
+    if (const auto* audioInterface = Engine::FindObjectOfType<SVAudio::AudioInterface>(true))
+        if (const auto mixer = audioInterface->GetAudioMixer(); mixer && mixer->CurrentSnapshot())
+            std::printf(", snapshot %s", mixer->CurrentSnapshot()->Name().c_str());
+    if (music && music->Clip())
+        std::printf(", music %s (%.1f s clip%s) at %.2f s", music->Clip()->Name().c_str(), music->Clip()->Length(),
+                    music->Loop() ? ", looping" : "", music->Time());
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +172,9 @@ int main(int argc, char** argv) {
         // The game's first read of the settings (its per-frame readers do the same):
         // the cached copy at once, the back end's answer later.
         SVGameSettings::GameSettings::GameSettingsAccess::GetGameSettings();
+        // The menu's music, through the audio module's music channel.
+        if (auto* audio = SVCore::Kestrun::Audio())
+            if (auto sounds = audio->AudioSoundList()) audio->PlayMusic(sounds->MusicMenu, 0, true, true);
 
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -169,7 +193,10 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(frameEnd);
         }
 
+        // The player leaves the game for a while, comes back, and quits.
         runtime.Pause(true);
+        const size_t scheduledWhilePaused = Platform::LocalNotifications::Scheduled().size();
+        runtime.Pause(false);
         runtime.Quit();
 
         std::printf("heist: ran %lld frames over %.2f s (%s)\n", static_cast<long long>(frames),
@@ -191,6 +218,14 @@ int main(int argc, char** argv) {
             if (auto* stats = boot->GetUseStatsManager())
                 std::printf("boots: %d, sessions: %d, plays: %d\n", stats->GetNumberOfBoots(),
                             stats->GetNumberOfSessions(), stats->GetTotalNumberOfPlays());
+            PrintAudio(boot->GetAudioManager());
+            for (const auto& fanOut : boot->FanOuts()) {
+                std::printf("%s:", fanOut.name.c_str());
+                for (const auto& step : fanOut.steps) std::printf(" %s", step.c_str());
+                std::printf("\n");
+            }
+            std::printf("notifications: %zu scheduled while paused, %zu left scheduled\n", scheduledWhilePaused,
+                        Platform::LocalNotifications::Scheduled().size());
         } else {
             std::printf("modules started: none (no bootstrap in the boot scene)\n");
         }

@@ -64,7 +64,7 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     RunResult first = RunHeist(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("offline"), std::string::npos);
-    EXPECT_NE(first.output.find("modules started: SaveDataManager UseStatsManager"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("boots: 1,"), std::string::npos) << first.output;
 
     RunResult second = RunHeist(args);

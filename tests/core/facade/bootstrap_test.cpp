@@ -92,7 +92,7 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
     Bootstrap* boot = Bootstrap::Instance();
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(boot->StartedModules(),
-              (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
+              (std::vector<std::string>{"Debugger", "SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
                                         "DeviceSettingsManager", "CoreUI", "SVInputController",
                                         "NetworkSettingsManager", "LocalPushNotification", "CoreAccess",
                                         "TextManager", "AudioManager", "HapticsManager"}));
