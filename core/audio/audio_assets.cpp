@@ -1,6 +1,7 @@
 #include "core/audio/audio_assets.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,15 @@ std::vector<std::string> TextList(const json& asset, const char* key, std::strin
     return out;
 }
 
+// The asset's JSON; none, with an error logged, when it is missing or malformed.
+std::optional<json> LoadJson(std::string_view path, const char* what) {
+    if (!Engine::Resources::Exists(path)) {
+        Engine::Log::Error(std::string(what) + " '" + std::string(path) + "' is not among the packaged resources");
+        return std::nullopt;
+    }
+    return Engine::Resources::LoadJson(path);
+}
+
 class SoundListReader {
 public:
     explicit SoundListReader(std::string_view path) : m_path(path) {}
@@ -111,7 +121,7 @@ private:
 }  // namespace
 
 std::shared_ptr<Engine::AudioMixer> AudioAssets::LoadMixer(std::string_view path) {
-    auto asset = Engine::Resources::LoadJson(path);
+    auto asset = LoadJson(path, "Audio mixer");
     if (!asset) return nullptr;
     if (!asset->is_object()) {
         Engine::Log::Error("Audio mixer '" + std::string(path) + "' must be an object");
@@ -122,7 +132,7 @@ std::shared_ptr<Engine::AudioMixer> AudioAssets::LoadMixer(std::string_view path
 }
 
 std::shared_ptr<Engine::AudioClip> AudioAssets::LoadClip(std::string_view path) {
-    auto asset = Engine::Resources::LoadJson(path);
+    auto asset = LoadJson(path, "Audio clip");
     if (!asset) return nullptr;
     auto clip = Engine::AudioClip::FromAssetData(NameOf(path), *asset);
     if (!clip) Engine::Log::Error("Audio clip '" + std::string(path) + "' needs a sample count and a positive frequency");
@@ -130,7 +140,7 @@ std::shared_ptr<Engine::AudioClip> AudioAssets::LoadClip(std::string_view path) 
 }
 
 std::shared_ptr<const AudioSoundList> AudioAssets::LoadSoundList(std::string_view path) {
-    auto asset = Engine::Resources::LoadJson(path);
+    auto asset = LoadJson(path, "Sound list");
     if (!asset) return nullptr;
     if (!asset->is_object()) {
         Engine::Log::Error("Sound list '" + std::string(path) + "' must be an object");

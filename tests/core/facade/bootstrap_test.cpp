@@ -2,6 +2,7 @@
 // order, the storage-permission ask, and the pause, resume and quit fan-outs,
 // through the boot scene on a real key-value store.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@
 #include "core/device/device_settings_manager.h"
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"
+#include "core/input/sv_input_controller.h"
 #include "core/save_data/bucket_use_stats.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
@@ -40,7 +43,10 @@ class OrderProbe : public Engine::Component {
 protected:
     void Awake() override {
         g_awakeOrder.push_back(Name());
-        if (Kestrun::Core() == nullptr || Bootstrap::Instance() == nullptr) g_coreWasUp = false;
+        // The last modules of the start-up sequence exist before any game object wakes.
+        if (Kestrun::Core() == nullptr || Bootstrap::Instance() == nullptr || Kestrun::Audio() == nullptr ||
+            Kestrun::Haptics() == nullptr || Engine::GameObject::Find("Haptics") == nullptr)
+            g_coreWasUp = false;
     }
 };
 
@@ -178,6 +184,34 @@ TEST_F(BootstrapTest, GameObjectsWakeInListOrderAfterEveryModuleExists) {
     Boot({"GameManager", "LevelManager", "UIManager"});
     EXPECT_EQ(g_awakeOrder, (std::vector<std::string>{"UIManager", "LevelManager", "GameManager"}));
     EXPECT_TRUE(g_coreWasUp);
+}
+
+TEST_F(BootstrapTest, TheInputGateExistsOnlyWithItsInterface) {
+    Boot();
+    EXPECT_EQ(Engine::GameObject::Find("SVInputController"), nullptr);
+    const auto& modules = Bootstrap::Instance()->StartedModules();
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), "SVInputController"), 0);
+    EXPECT_NE(std::find(modules.begin(), modules.end(), "HapticsManager"), modules.end()) << "start-up completed";
+    Engine::Input::PointerDown({100.0f, 100.0f});
+    driver.Step();
+    for (int finger : {0, 1, 4}) {
+        EXPECT_FALSE(Kestrun::Core()->GetMouseButton(finger)) << finger;
+        EXPECT_FALSE(Kestrun::Core()->GetMouseButtonDown(finger)) << finger;
+        EXPECT_FALSE(Kestrun::Core()->GetMouseButtonUp(finger)) << finger;
+    }
+    Restart();
+
+    // The packaged boot scene configures it: a persistent gate that lets a touch through.
+    Engine::SceneManager::LoadSceneNow("Boot");
+    Engine::GameObject* gate = Engine::GameObject::Find("SVInputController");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_NE(gate->GetComponent<SVCore::Input::SVInputController>(), nullptr);
+    Engine::Input::PointerDown({100.0f, 100.0f});
+    driver.Step();
+    EXPECT_TRUE(Kestrun::Core()->GetMouseButton(0));
+    Engine::SceneManager::LoadSceneFromJson("Other", {{"objects", nlohmann::json::array()}});
+    driver.Step();
+    EXPECT_NE(Engine::GameObject::Find("SVInputController"), nullptr);
 }
 
 TEST_F(BootstrapTest, StoragePermissionIsAskedOncePerInstall) {

@@ -1,0 +1,201 @@
+// The pause, resume and quit fan-outs in order, told apart by what each
+// module had done when a later step looked: the high-priority events, use
+// statistics, save buckets reaching the store file, the back-end client, local
+// notifications and the low-priority events, on a real key-value store.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/bootstrap.h"
+#include "core/core_component_types.h"
+#include "core/events/core_events.h"
+#include "core/facade/kestrun.h"
+#include "core/facade/module_interfaces.h"
+#include "core/notifications/local_push_notification.h"
+#include "core/save_data/bucket_gameplay.h"
+#include "core/save_data/bucket_use_stats.h"
+#include "core/save_data/save_data_codec.h"
+#include "core/stats/use_stats_manager.h"
+#include "engine/runtime.h"
+#include "engine/scene_manager.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
+#include "platform/local_notifications.h"
+#include "tests/support/service_fixture.h"
+
+namespace {
+
+using SVCore::Bootstrap;
+using SVCore::Kestrun;
+using SVCore::Events::CoreEvents;
+using Platform::LocalNotifications;
+
+// 2026-06-01 12:00:00 UTC.
+constexpr int64_t PAUSE_MS = 1780315200000;
+constexpr const char* STAGE_KEY = ::BucketGameplay::COMPLETED_STAGE_COUNT;
+
+// What the modules had done when a step of a fan-out looked.
+struct Seen {
+    std::string who;
+    bool sessionClosed = false;    // use statistics stamped the end of the session
+    int32_t sessions = 0;          // use statistics counted a new session on resume
+    bool sessionInFile = false;    // the stamped use-stats bucket is in the store file
+    int32_t stagesInFile = 0;      // the stage count as the store file holds it
+    size_t notifications = 0;      // scheduled local notifications
+    int cancelAlls = 0;            // times every notification was cancelled
+
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+    return out << s.who << " {closed " << s.sessionClosed << ", sessions " << s.sessions << ", session in file "
+               << s.sessionInFile << ", stages in file " << s.stagesInFile << ", notifications " << s.notifications
+               << ", cancel-alls " << s.cancelAlls << "}";
+}
+
+class BootstrapFanOutTest : public TestSupport::ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        Platform::Clock::SetNowSource([] { return PAUSE_MS; });
+        SVCore::RegisterCoreComponentTypes();
+        SVCore::Notifications::LocalPushNotification::SetReminderSource([] {
+            return std::optional<std::vector<SVCore::Notifications::PushNotificationEntry>>(
+                {{3600000, "Notifications.ComeBack1.Title", "Notifications.ComeBack1.Message"},
+                 {86400000, "Notifications.ComeBack3.Title", "Notifications.ComeBack3.Message"}});
+        });
+        CoreEvents::highPriorityOnApplicationPause.Subscribe([this](bool) { Look("high"); });
+        CoreEvents::lowPriorityOnApplicationPause.Subscribe([this](bool) { Look("low"); });
+        CoreEvents::highPriorityOnApplicationQuit.Subscribe([this] { Look("high"); });
+        CoreEvents::lowPriorityOnApplicationQuit.Subscribe([this] { Look("low"); });
+        Bootstrap::SetServerModuleFactory([this](Engine::Component*) { return std::make_unique<Server>(*this); });
+
+        nlohmann::json scene = {
+            {"objects",
+             {{{"id", 1},
+               {"name", "Boot"},
+               {"components",
+                {{{"type", "ProjectSaveDataInterface"}, {"id", 11}},
+                 {{"type", "SVCore.Bootstrap"}, {"id", 10}, {"fields", {{"saveDataInterface", {{"ref", 11}}}}}}}}}}}};
+        Engine::SceneManager::LoadSceneFromJson("Boot", scene);
+        ASSERT_NE(Bootstrap::Instance(), nullptr);
+        m_cancelAllsAtBoot = LocalNotifications::CancelAllCount();
+    }
+
+    // The back-end client, looking when the fan-out reaches it.
+    class Server : public SVCore::IServerModule {
+    public:
+        explicit Server(BootstrapFanOutTest& test) : m_test(test) {}
+        bool GetHasAuthPlayer() const override { return false; }
+        std::string GetPlayerID() const override { return {}; }
+        std::string GetInstallID() const override { return {}; }
+        bool GetIsLiveEnvironment() const override { return false; }
+        std::optional<std::string> GetClientABGroupIDFromTestID(const std::string&) const override {
+            return std::nullopt;
+        }
+        void WriteOutCache() override {}
+        void DoOnApplicationPause(bool) override { m_test.Look("server"); }
+        void DoOnApplicationQuit() override { m_test.Look("server"); }
+
+    private:
+        BootstrapFanOutTest& m_test;
+    };
+
+    void Look(const std::string& who) {
+        Seen s;
+        s.who = who;
+        auto* useStats = Kestrun::Core()->GetUseStats();
+        s.sessionClosed = useStats->GetLastSessionFinishedTimeStamp() == PAUSE_MS;
+        s.sessions = useStats->GetNumberOfSessions();
+        // A second connection reads what reached the file, not what waits in memory.
+        auto file = Platform::KeyValueStore::Open(StorePath());
+        const nlohmann::json stats = BucketInFile(*file, SVCore::SaveData::BucketUseStats::BUCKET_KEY);
+        s.sessionInFile = stats.value(SVCore::SaveData::BucketUseStats::SESSION_FINISHED_TIME_STAMP, nlohmann::json()) ==
+                          std::to_string(PAUSE_MS);
+        s.stagesInFile = BucketInFile(*file, ::BucketGameplay::BUCKET_KEY).value(STAGE_KEY, 0);
+        s.notifications = LocalNotifications::Scheduled().size();
+        s.cancelAlls = LocalNotifications::CancelAllCount() - m_cancelAllsAtBoot;
+        m_seen.push_back(s);
+    }
+
+    // The values of a bucket as the file holds it (an empty table when absent).
+    static nlohmann::json BucketInFile(const Platform::KeyValueStore& file, const char* bucketKey) {
+        const auto envelope = nlohmann::json::parse(file.GetString(bucketKey), nullptr, false);
+        if (!envelope.is_object() || !envelope.contains("data")) return nlohmann::json::object();
+        const std::string data = envelope["data"].get<std::string>();
+        const auto text = envelope.value("compressed", false) ? SVCore::SaveData::SaveDataCodec::Decompress(data)
+                                                              : std::optional<std::string>(data);
+        EXPECT_TRUE(text) << bucketKey;
+        return text ? nlohmann::json::parse(*text) : nlohmann::json::object();
+    }
+
+    std::vector<Seen> TakeSeen() { return std::exchange(m_seen, {}); }
+
+    std::vector<Seen> m_seen;
+    int m_cancelAllsAtBoot = 0;
+};
+
+TEST_F(BootstrapFanOutTest, PauseResumeAndQuitReachTheModulesInOrder) {
+    Kestrun::Core()->SetInt(STAGE_KEY, 3);
+    Engine::Runtime::Instance().Pause(true);
+    // Each row: the step, then what was done by then.
+    //                      closed sessions in-file stages notes cancels
+    EXPECT_EQ(TakeSeen(), (std::vector<Seen>{{"high", false, 0, false, 0, 0, 0},
+                                             {"server", true, 0, true, 3, 0, 0},
+                                             {"low", true, 0, true, 3, 2, 0}}));
+    const auto scheduled = LocalNotifications::Scheduled();
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled[0].delaySeconds, 3600);
+    EXPECT_EQ(scheduled[1].delaySeconds, 86400);
+
+    // Resume: a new session in memory, nothing written, every reminder cancelled.
+    Kestrun::Core()->SetInt(STAGE_KEY, 4);
+    Engine::Runtime::Instance().Pause(false);
+    EXPECT_EQ(TakeSeen(), (std::vector<Seen>{{"high", true, 0, true, 3, 2, 0},
+                                             {"server", true, 1, true, 3, 2, 0},
+                                             {"low", true, 1, true, 3, 0, 1}}));
+
+    // Quit: buckets written and flushed before the client hears of it; use
+    // statistics and notifications are not told.
+    Kestrun::Core()->SetInt(STAGE_KEY, 5);
+    Engine::Runtime::Instance().Quit();
+    EXPECT_EQ(TakeSeen(), (std::vector<Seen>{{"high", true, 1, true, 3, 0, 1},
+                                             {"server", true, 1, true, 5, 0, 1},
+                                             {"low", true, 1, true, 5, 0, 1}}));
+
+    // The bootstrap keeps the steps it ran, as the program's report prints them.
+    const auto& fanOuts = Bootstrap::Instance()->FanOuts();
+    ASSERT_EQ(fanOuts.size(), 3u);
+    EXPECT_EQ(fanOuts[0].name, "pause");
+    EXPECT_EQ(fanOuts[0].steps,
+              (std::vector<std::string>{"CoreEvents.highPriorityOnApplicationPause", "UseStatsManager.DoOnApplicationPause",
+                                        "SaveDataManager.SaveToDisk", "Server.DoOnApplicationPause",
+                                        "LocalPushNotification.DoOnApplicationPause",
+                                        "CoreEvents.lowPriorityOnApplicationPause"}));
+    EXPECT_EQ(fanOuts[1].name, "resume");
+    EXPECT_EQ(fanOuts[1].steps,
+              (std::vector<std::string>{"CoreEvents.highPriorityOnApplicationPause", "UseStatsManager.DoOnApplicationPause",
+                                        "Server.DoOnApplicationPause", "LocalPushNotification.DoOnApplicationPause",
+                                        "CoreEvents.lowPriorityOnApplicationPause"}));
+    EXPECT_EQ(fanOuts[2].name, "quit");
+    EXPECT_EQ(fanOuts[2].steps,
+              (std::vector<std::string>{"CoreEvents.highPriorityOnApplicationQuit", "SaveDataManager.SaveToDisk",
+                                        "Server.DoOnApplicationQuit", "CoreEvents.lowPriorityOnApplicationQuit"}));
+}
+
+TEST_F(BootstrapFanOutTest, OnlyTheLatestFanOutsAreKept) {
+    for (size_t i = 0; i < Bootstrap::MAX_FAN_OUTS_KEPT + 3; ++i) Engine::Runtime::Instance().Pause(i % 2 == 0);
+    const auto& fanOuts = Bootstrap::Instance()->FanOuts();
+    ASSERT_EQ(fanOuts.size(), Bootstrap::MAX_FAN_OUTS_KEPT);
+    // 19 alternating fan-outs, the first a pause: the last one kept is a pause too.
+    EXPECT_EQ(fanOuts.back().name, "pause");
+    EXPECT_EQ(fanOuts.front().name, "resume");
+}
+
+}  // namespace
