@@ -159,7 +159,9 @@ TEST_F(AudioAssetsTest, DamagedContentIsLoggedAndLeavesReferencesEmpty) {
         SCOPED_TRACE(c.field);
         EXPECT_EQ(c.ref.audioClip != nullptr, c.hasClip);
         EXPECT_FLOAT_EQ(c.ref.volume, c.volume);
-        if (c.logged) EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, c.logged));
+        }
     }
     // One clip object however often the list names it.
     EXPECT_EQ(sounds->Win.audioClip, sounds->Alarm.audioClip);
