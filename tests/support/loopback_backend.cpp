@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* PLAYER_TYPE_ID = "player";
 constexpr const char* USERS_ENDPOINT = "users";
+constexpr const char* FACEBOOK_AUTHENTICATE = "facebook-authenticate";
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -589,6 +590,8 @@ BackendAnswer LoopbackBackend::Dispatch(const BackendRequest& request) {
 BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
     std::vector<std::string> segments = SplitPath(request.path);
     if (segments.size() == 1 && request.method == "POST") return CreatePlayer(request);
+    if (segments.size() == 2 && segments[1] == FACEBOOK_AUTHENTICATE && request.method == "POST")
+        return AuthenticateWithSocialAccount(request);
     if (segments.size() != 2 || !(request.method == "GET" || request.method == "HEAD" || request.method == "PUT"))
         return AnswerFromFixtures(request);
 
@@ -606,10 +609,19 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
         JsonTable& record = it->second.record;
         static constexpr const char* UPDATABLE[] = {"country",          "facebook_business_token", "name",
                                                     "push_notification_token", "advertising_id", "vendor_id",
-                                                    "adjust_id",        "acquisition"};
-        if (args)
+                                                    "adjust_id"};
+        if (args) {
             for (const char* key : UPDATABLE)
                 if (const JsonValue* v = args->Find(key)) record.Set(key, *v);
+            // An acquisition record joins the player's list of them.
+            if (const JsonValue* acquisition = args->Find("acquisition")) {
+                JsonList list;
+                if (const JsonValue* held = record.Find("acquisition"))
+                    if (const JsonList* l = held->GetList()) list = *l;
+                list.push_back(*acquisition);
+                record.Set("acquisition", std::move(list));
+            }
+        }
         record.Set("updated_on", now);
         record.Set("last_active", now);
         BackendAnswer answer;
@@ -667,6 +679,27 @@ BackendAnswer LoopbackBackend::CreatePlayer(const BackendRequest& request) {
     answer.resources.Set("order", JsonList{JsonValue(player.id)});
     answer.resources.Set("helper_objects", JsonTable{});
     answer.resources.Set("creation_key", player.creationKey);
+    return answer;
+}
+
+BackendAnswer LoopbackBackend::AuthenticateWithSocialAccount(const BackendRequest& request) {
+    // The signature already named the player; the rules demanded the account's members.
+    const int64_t now = ServerNowMillis();
+    std::lock_guard lock(m_mutex);
+    auto it = m_players.find(request.playerId);
+    if (it == m_players.end()) return BackendAnswer::Error(404, "Player not found");
+    BackendPlayer& player = it->second;
+    if (const std::string* s = StringMember(request.payload, "facebook_id")) player.socialAccountId = *s;
+    if (const std::string* s = StringMember(request.payload, "facebook_business_token"))
+        player.record.Set("facebook_business_token", *s);
+    player.record.Set("pristine_player", false);
+    player.record.Set("updated_on", now);
+    BackendAnswer answer;
+    answer.code = 205;
+    answer.message = "Authenticated";
+    answer.resources.Set("hits", JsonTable{{player.id, player.record}});
+    answer.resources.Set("order", JsonList{JsonValue(player.id)});
+    answer.resources.Set("helper_objects", JsonTable{});
     return answer;
 }
 

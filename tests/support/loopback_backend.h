@@ -2,7 +2,9 @@
 // A small back end on cpp-httplib for the client's tests (and for trying the
 // game by hand, see loopback_backend_main.cpp). It listens on 127.0.0.1, speaks
 // the answer envelope {"response": "<JSON text of {status, resources, time}>"},
-// creates players on POST users and issues their creation keys, checks the
+// creates players on POST users and issues their creation keys, links a
+// player to a social-network account on POST users/facebook-authenticate
+// (answered 205 with the player), checks the
 // request signature of every other request against the key it issued (over the
 // exact "request_data" text received), answers GET/PUT users/<id> from its own
 // player records and everything else from resource handlers or fixture files.
@@ -95,6 +97,7 @@ struct BackendPlayer {
     std::string installId;
     std::string locale;
     SVCore::Utils::JsonValue clientAbGroups;  // as sent at creation, none when absent
+    std::string socialAccountId;              // "facebook_id" of the last authentication
     SVCore::Utils::JsonTable record;          // the "player" record answered for it
 };
 
@@ -225,6 +228,7 @@ private:
     BackendAnswer Dispatch(const BackendRequest& request);
     BackendAnswer HandleUsers(const BackendRequest& request);
     BackendAnswer CreatePlayer(const BackendRequest& request);
+    BackendAnswer AuthenticateWithSocialAccount(const BackendRequest& request);
     std::optional<std::string> FindFixture(const std::vector<std::string>& segments) const;
     std::string Envelope(const BackendAnswer& answer) const;
     bool SleepUnlessStopping(std::chrono::milliseconds delay);

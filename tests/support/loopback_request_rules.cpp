@@ -90,6 +90,10 @@ bool LoopbackRequestRules::IsPlayerCreation(const BackendRequest& r) {
     return r.method == "POST" && (r.path == "/users" || r.path == "/users/");
 }
 
+bool LoopbackRequestRules::IsSocialAuthentication(const BackendRequest& r) {
+    return r.method == "POST" && r.path == "/users/facebook-authenticate";
+}
+
 std::vector<std::string> LoopbackRequestRules::Check(const BackendRequest& r, const Context& context) {
     std::vector<std::string> out;
     Checker check(r, out);
@@ -175,6 +179,24 @@ std::vector<std::string> LoopbackRequestRules::Check(const BackendRequest& r, co
 
     check.NonEmptyText("auth_player_id");
     check.Text("request_data_hash");
+    if (IsSocialAuthentication(r)) {
+        // The account's members travel beside the signed part.
+        check.NonEmptyText("facebook_id");
+        check.NonEmptyText("facebook_auth_code");
+        check.Text("facebook_business_token");
+        check.NonEmptyText("locale");
+    }
+    if (r.method == "PUT" && r.path.rfind("/users/", 0) == 0) {
+        JsonValue data = LoopbackJson::Parse(r.requestDataText).value_or(JsonValue());
+        const JsonValue* args = data.IsTable() ? data.AsTable().Find("args") : nullptr;
+        const JsonValue* acquisition = args && args->IsTable() ? args->AsTable().Find("acquisition") : nullptr;
+        if (acquisition) {
+            bool ok = acquisition->IsTable();
+            if (ok)
+                for (const auto& [name, value] : acquisition->AsTable()) ok = ok && (value.IsString() || value.IsNone());
+            if (!ok) check.Fail("acquisition is not an object of texts");
+        }
+    }
     if (!IsQueryForm(r)) {
         auto inAddress = r.Query("auth_player_id");
         if (!inAddress)

@@ -7,7 +7,9 @@
 // the JSON content type of a body, the player id in the address of
 // a body request, and for player creation the members it must carry
 // ("locale", "vendor_id") and those it must not ("auth_player_id",
-// "request_data_hash", arguments). Each broken rule is one plain sentence.
+// "request_data_hash", arguments), for the social-network authentication the
+// account's members, and for an acquisition update a record of texts. Each
+// broken rule is one plain sentence.
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,8 @@ public:
 
     // True for POST to the "users" collection (the one unsigned request).
     static bool IsPlayerCreation(const BackendRequest& request);
+    // True for POST users/facebook-authenticate.
+    static bool IsSocialAuthentication(const BackendRequest& request);
     // Every rule the request breaks (the signature is checked apart, by the back end).
     static std::vector<std::string> Check(const BackendRequest& request, const Context& context);
 };

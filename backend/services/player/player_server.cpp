@@ -51,6 +51,11 @@ void PlayerServer::UpdatePlayerVendorID(const std::string& authPlayerID, const s
                                Bind(&PlayerServer::UpdatePlayerSuccess), {});
 }
 
+void PlayerServer::UpdateAcquisition(const std::string& playerID, const Player::Acquisition& acquisition) {
+    PlayersRequest::UpdatePlayerAcquisitionData(
+        PlayersRequest::UpdatePlayerAcquisitionDataOptions(playerID, acquisition), {}, {});
+}
+
 void PlayerServer::NewPlayerSuccess(const Server::ResponseHandlerPtr& handler) {
     if (m_delegate && handler) m_delegate->PlayerCreated(handler->GetHitFromIndex<Player>(0));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The player's request service, owned by the player handler (its delegate):
 // creation, fetch and the single-field updates. Every answer's first hit is
-// the player; every failure reaches IDelegate::Error without details.
+// the player; every failure reaches IDelegate::Error without details (the
+// acquisition update reports to nobody).
 
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "backend/queue/queue_callbacks.h"
 #include "backend/services/base_server.h"
+#include "backend/services/player/player.h"
 #include "core/json/json_value.h"
 
 namespace SVServer::Server {
@@ -16,8 +18,6 @@ class Server;
 }
 
 namespace SVServer::Player {
-
-class Player;
 
 class PlayerServer : public Requests::BaseServer {
 public:
@@ -38,6 +38,8 @@ public:
     void UpdatePlayerNotificationToken(const std::string& authPlayerID, const std::string& token);
     void UpdatePlayer(const std::string& authPlayerID, const std::string& countryCode);
     void UpdatePlayerVendorID(const std::string& authPlayerID, const std::string& vendorID);
+    // Adds an acquisition record to the player; its answer and failure are not looked at.
+    void UpdateAcquisition(const std::string& playerID, const Player::Acquisition& acquisition);
 
 private:
     void NewPlayerSuccess(const Server::ResponseHandlerPtr& handler);

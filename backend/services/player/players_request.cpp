@@ -37,6 +37,41 @@ void PlayersRequest::UpdateOptions::UpdateArgs(SVCore::Utils::JsonTable& args) c
     AddIfSet(args, "adjust_id", m_adjustID);
 }
 
+void PlayersRequest::UpdatePlayerAcquisitionDataOptions::UpdateArgs(SVCore::Utils::JsonTable& args) const {
+    BaseOptions::UpdateArgs(args);
+    // Writing the form parses the record on demand, so it works on a copy.
+    Player::Acquisition acquisition = m_acquisition;
+    AddArg(args, "acquisition", acquisition.GenerateHashTable(false));
+}
+
+PlayersRequest::FBAuthOptions::FBAuthOptions(std::string authPlayer, std::string facebookID,
+                                             std::string businessToken, std::string authToken,
+                                             std::string installID, std::string locale, std::string gameID,
+                                             std::string gameEditionID, std::string gameEditionVersion)
+    : m_authPlayer(std::move(authPlayer)),
+      m_facebookID(std::move(facebookID)),
+      m_businessToken(std::move(businessToken)),
+      m_authToken(std::move(authToken)),
+      m_installID(std::move(installID)),
+      m_locale(std::move(locale)),
+      m_gameID(std::move(gameID)),
+      m_gameEditionID(std::move(gameEditionID)),
+      m_gameEditionVersion(std::move(gameEditionVersion)) {}
+
+SVCore::Utils::JsonTable PlayersRequest::FBAuthOptions::GeneratePayload() const {
+    SVCore::Utils::JsonTable payload;
+    payload.Set("auth_player_id", m_authPlayer);
+    payload.Set("facebook_id", m_facebookID);
+    payload.Set("facebook_business_token", m_businessToken);
+    payload.Set("facebook_auth_code", m_authToken);
+    payload.Set("install_id", m_installID);
+    payload.Set("locale", m_locale);
+    payload.Set("game_id", m_gameID);
+    payload.Set("game_edition_id", m_gameEditionID);
+    payload.Set("game_edition_version", m_gameEditionVersion);
+    return payload;
+}
+
 Server::ResponseCallback& PlayersRequest::NewUserCreatedServerCallback() {
     static Server::ResponseCallback s_callback;
     static const bool s_hooked = [] {
@@ -91,6 +126,30 @@ void PlayersRequest::UpdateUser(const std::string& authPlayerID, const UpdateOpt
     request.uriObject = authPlayerID;
     request.cacheToDisk = false;
     Requests::ServiceRequest::Submit(std::move(request), requestOptions, std::move(errorCallback),
+                                     std::move(successCallback), std::move(cacheCallback));
+}
+
+
+void PlayersRequest::UpdatePlayerAcquisitionData(const UpdatePlayerAcquisitionDataOptions& options,
+                                                 Server::ErrorCallback errorCallback,
+                                                 Server::ResponseCallback successCallback) {
+    Server::Request request = Requests::ServiceRequest::Make("PUT", ENDPOINT, options);
+    request.uriObject = options.GetPlayerID();
+    Requests::ServiceRequest::Submit(std::move(request), options, std::move(errorCallback),
+                                     std::move(successCallback), {});
+}
+
+void PlayersRequest::FacebookaAuthenticate(const FBAuthOptions& options, Server::ErrorCallback errorCallback,
+                                           Server::ResponseCallback successCallback,
+                                           Server::ResponseCallback cacheCallback) {
+    Server::Request request = Requests::ServiceRequest::Make("POST", ENDPOINT, options);
+    request.action = std::string(FACEBOOK_AUTHENTICATE_ACTION);
+    request.unAuthPayload = options.GeneratePayload();
+    // Neither the request nor its answer (the player, with the business
+    // token) is kept in the cache file: the codes go no further than this send.
+    request.retryRequestFromDisk = false;
+    request.cacheToDisk = false;
+    Requests::ServiceRequest::Submit(std::move(request), options, std::move(errorCallback),
                                      std::move(successCallback), std::move(cacheCallback));
 }
 
