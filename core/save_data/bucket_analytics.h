@@ -1,8 +1,6 @@
 #pragma once
 // Analytics state.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,8 +9,10 @@ class BucketAnalytics : public SaveBucket<BucketAnalytics> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_ANALYTICS";
 
-    static constexpr const char* SENT_PLAYER_INSTALL_EVENT = "sent_player_install_event";
-    static constexpr std::array KEYS{SENT_PLAYER_INSTALL_EVENT};
+#define BUCKET_ANALYTICS_KEYS(KEY)                              \
+    KEY(SENT_PLAYER_INSTALL_EVENT, "sent_player_install_event")
+    SAVE_BUCKET_KEYS(BUCKET_ANALYTICS_KEYS)
+#undef BUCKET_ANALYTICS_KEYS
 };
 
 }  // namespace SVCore::SaveData

@@ -1,8 +1,6 @@
 #pragma once
 // Unsent analytics events, per item index (sub-key).
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,9 +9,11 @@ class BucketAnalyticsProviderLocalStorage : public SaveBucket<BucketAnalyticsPro
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE";
 
-    static constexpr const char* ITEM_COUNT = "item_count";
-    static constexpr const char* ITEM_JSON = "item_json";
-    static constexpr std::array KEYS{ITEM_COUNT, ITEM_JSON};
+#define BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE_KEYS(KEY) \
+    KEY(ITEM_COUNT, "item_count")                         \
+    KEY(ITEM_JSON, "item_json")
+    SAVE_BUCKET_KEYS(BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE_KEYS)
+#undef BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE_KEYS
 };
 
 }  // namespace SVCore::SaveData

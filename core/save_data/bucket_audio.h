@@ -1,8 +1,6 @@
 #pragma once
 // Music and sound switches.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,9 +9,11 @@ class BucketAudio : public SaveBucket<BucketAudio> {
 public:
     static constexpr const char* BUCKET_KEY = "Audio";
 
-    static constexpr const char* MUSIC_ENABLED = "MUSIC_ENABLED";
-    static constexpr const char* SFX_ENABLED = "SFX_ENABLED";
-    static constexpr std::array KEYS{MUSIC_ENABLED, SFX_ENABLED};
+#define BUCKET_AUDIO_KEYS(KEY)          \
+    KEY(MUSIC_ENABLED, "MUSIC_ENABLED") \
+    KEY(SFX_ENABLED, "SFX_ENABLED")
+    SAVE_BUCKET_KEYS(BUCKET_AUDIO_KEYS)
+#undef BUCKET_AUDIO_KEYS
 };
 
 }  // namespace SVCore::SaveData

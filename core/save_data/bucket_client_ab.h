@@ -1,8 +1,6 @@
 #pragma once
 // Client A/B groups, per test id (sub-key).
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,8 +9,10 @@ class BucketClientAB : public SaveBucket<BucketClientAB> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_CLIENT_AB";
 
-    static constexpr const char* AB_TEST_GROUP = "AB_TEST_GROUP";
-    static constexpr std::array KEYS{AB_TEST_GROUP};
+#define BUCKET_CLIENT_AB_KEYS(KEY)      \
+    KEY(AB_TEST_GROUP, "AB_TEST_GROUP")
+    SAVE_BUCKET_KEYS(BUCKET_CLIENT_AB_KEYS)
+#undef BUCKET_CLIENT_AB_KEYS
 };
 
 }  // namespace SVCore::SaveData

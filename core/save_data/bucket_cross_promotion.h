@@ -1,8 +1,6 @@
 #pragma once
 // Cross-promotion counters, mostly per location (sub-key).
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,26 +9,18 @@ class BucketCrossPromotion : public SaveBucket<BucketCrossPromotion> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_CROSS_PROMOTION";
 
-    static constexpr const char* CROSSPROMO_BOOT_COUNTER = "interstitial_boot_counter";
-    static constexpr const char* CROSSPROMO_BOOT_FIRST = "interstitial_boot_first";
-    static constexpr const char* INTERSTITITAL_SHOWN_TIMESTAMP = "interstitial_shown_timestamp";
-    static constexpr const char* INTERSTITITAL_SHOWN_THIS_SESSION = "interstitial_shown_this_session";
-    static constexpr const char* CROSSPROMO_ADD_FIRST = "banner_first";
-    static constexpr const char* CROSSPROMO_ADD_COUNTER = "banner_counter";
-    static constexpr const char* PROMOTION_HASH = "CrossPromotionLocHash";
-    static constexpr const char* PROMOTION_INDEX = "CrossPromotionLocIndex";
-    static constexpr const char* PROMOTION_DAY = "CrossPromotionLocDay";
-    static constexpr std::array KEYS{
-        CROSSPROMO_BOOT_COUNTER,
-        CROSSPROMO_BOOT_FIRST,
-        INTERSTITITAL_SHOWN_TIMESTAMP,
-        INTERSTITITAL_SHOWN_THIS_SESSION,
-        CROSSPROMO_ADD_FIRST,
-        CROSSPROMO_ADD_COUNTER,
-        PROMOTION_HASH,
-        PROMOTION_INDEX,
-        PROMOTION_DAY,
-    };
+#define BUCKET_CROSS_PROMOTION_KEYS(KEY)                                     \
+    KEY(CROSSPROMO_BOOT_COUNTER, "interstitial_boot_counter")                \
+    KEY(CROSSPROMO_BOOT_FIRST, "interstitial_boot_first")                    \
+    KEY(INTERSTITITAL_SHOWN_TIMESTAMP, "interstitial_shown_timestamp")       \
+    KEY(INTERSTITITAL_SHOWN_THIS_SESSION, "interstitial_shown_this_session") \
+    KEY(CROSSPROMO_ADD_FIRST, "banner_first")                                \
+    KEY(CROSSPROMO_ADD_COUNTER, "banner_counter")                            \
+    KEY(PROMOTION_HASH, "CrossPromotionLocHash")                             \
+    KEY(PROMOTION_INDEX, "CrossPromotionLocIndex")                           \
+    KEY(PROMOTION_DAY, "CrossPromotionLocDay")
+    SAVE_BUCKET_KEYS(BUCKET_CROSS_PROMOTION_KEYS)
+#undef BUCKET_CROSS_PROMOTION_KEYS
 };
 
 }  // namespace SVCore::SaveData

@@ -1,8 +1,6 @@
 #pragma once
 // Debug tool settings.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,8 +9,10 @@ class BucketDebug : public SaveBucket<BucketDebug> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_DEBUG";
 
-    static constexpr const char* DEBUGGER_SETTINGS = "debugger_settings";
-    static constexpr std::array KEYS{DEBUGGER_SETTINGS};
+#define BUCKET_DEBUG_KEYS(KEY)                  \
+    KEY(DEBUGGER_SETTINGS, "debugger_settings")
+    SAVE_BUCKET_KEYS(BUCKET_DEBUG_KEYS)
+#undef BUCKET_DEBUG_KEYS
 };
 
 }  // namespace SVCore::SaveData

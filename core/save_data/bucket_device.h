@@ -1,8 +1,6 @@
 #pragma once
 // The device's persistent identity.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,8 +9,10 @@ class BucketDevice : public SaveBucket<BucketDevice> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_DEVICE";
 
-    static constexpr const char* VENDOR_ID = "vendor_id";
-    static constexpr std::array KEYS{VENDOR_ID};
+#define BUCKET_DEVICE_KEYS(KEY) \
+    KEY(VENDOR_ID, "vendor_id")
+    SAVE_BUCKET_KEYS(BUCKET_DEVICE_KEYS)
+#undef BUCKET_DEVICE_KEYS
 
     void ProcessDataFromDisk() override {}
 };

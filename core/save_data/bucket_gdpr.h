@@ -1,8 +1,6 @@
 #pragma once
 // Privacy consent answers, per consent id (sub-key).
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,9 +9,11 @@ class BucketGDPR : public SaveBucket<BucketGDPR> {
 public:
     static constexpr const char* BUCKET_KEY = "GDPR";
 
-    static constexpr const char* AGREED = "agreed_";
-    static constexpr const char* TIME_AGREED = "time_agreed_";
-    static constexpr std::array KEYS{AGREED, TIME_AGREED};
+#define BUCKET_GDPR_KEYS(KEY)        \
+    KEY(AGREED, "agreed_")           \
+    KEY(TIME_AGREED, "time_agreed_")
+    SAVE_BUCKET_KEYS(BUCKET_GDPR_KEYS)
+#undef BUCKET_GDPR_KEYS
 };
 
 }  // namespace SVCore::SaveData

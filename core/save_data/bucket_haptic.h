@@ -1,8 +1,6 @@
 #pragma once
 // Haptics switch.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,8 +9,10 @@ class BucketHaptic : public SaveBucket<BucketHaptic> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_HAPTIC_MANAGER";
 
-    static constexpr const char* HAPTIC_ENABLED = "haptic_enabled";
-    static constexpr std::array KEYS{HAPTIC_ENABLED};
+#define BUCKET_HAPTIC_KEYS(KEY)           \
+    KEY(HAPTIC_ENABLED, "haptic_enabled")
+    SAVE_BUCKET_KEYS(BUCKET_HAPTIC_KEYS)
+#undef BUCKET_HAPTIC_KEYS
 };
 
 }  // namespace SVCore::SaveData

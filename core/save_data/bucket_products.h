@@ -1,8 +1,6 @@
 #pragma once
 // Product rewards.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,8 +9,10 @@ class BucketProducts : public SaveBucket<BucketProducts> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_PRODUCTS";
 
-    static constexpr const char* VIDEO_REWARD_KEY = "VIDEO_REWARD_KEY_";
-    static constexpr std::array KEYS{VIDEO_REWARD_KEY};
+#define BUCKET_PRODUCTS_KEYS(KEY)              \
+    KEY(VIDEO_REWARD_KEY, "VIDEO_REWARD_KEY_")
+    SAVE_BUCKET_KEYS(BUCKET_PRODUCTS_KEYS)
+#undef BUCKET_PRODUCTS_KEYS
 };
 
 }  // namespace SVCore::SaveData

@@ -1,8 +1,6 @@
 #pragma once
 // Rating prompt state.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,8 +9,10 @@ class BucketRating : public SaveBucket<BucketRating> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_RATING";
 
-    static constexpr const char* RATING_SHOWN = "RATING_SHOWN";
-    static constexpr std::array KEYS{RATING_SHOWN};
+#define BUCKET_RATING_KEYS(KEY)       \
+    KEY(RATING_SHOWN, "RATING_SHOWN")
+    SAVE_BUCKET_KEYS(BUCKET_RATING_KEYS)
+#undef BUCKET_RATING_KEYS
 };
 
 }  // namespace SVCore::SaveData

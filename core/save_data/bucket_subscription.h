@@ -1,8 +1,6 @@
 #pragma once
 // Subscription pop-up counters.
 
-#include <array>
-
 #include "core/save_data/save_bucket.h"
 
 namespace SVCore::SaveData {
@@ -11,10 +9,12 @@ class BucketSubscription : public SaveBucket<BucketSubscription> {
 public:
     static constexpr const char* BUCKET_KEY = "BUCKET_SUBSCRIPTIONS";
 
-    static constexpr const char* BOOT_POPUP_TIMES_SHOWN = "BOOT_POPUP_TIMES_SHOWN";
-    static constexpr const char* BOOT_POPUP_BOOT_COUNT_LAST_SHOWN = "BOOT_POPUP_BOOT_COUNT_LAST_SHOWN";
-    static constexpr const char* GAME_POPUP_TIMES_SHOWN = "GAME_POPUP_TIMES_SHOWN";
-    static constexpr std::array KEYS{BOOT_POPUP_TIMES_SHOWN, BOOT_POPUP_BOOT_COUNT_LAST_SHOWN, GAME_POPUP_TIMES_SHOWN};
+#define BUCKET_SUBSCRIPTION_KEYS(KEY)                                         \
+    KEY(BOOT_POPUP_TIMES_SHOWN, "BOOT_POPUP_TIMES_SHOWN")                     \
+    KEY(BOOT_POPUP_BOOT_COUNT_LAST_SHOWN, "BOOT_POPUP_BOOT_COUNT_LAST_SHOWN") \
+    KEY(GAME_POPUP_TIMES_SHOWN, "GAME_POPUP_TIMES_SHOWN")
+    SAVE_BUCKET_KEYS(BUCKET_SUBSCRIPTION_KEYS)
+#undef BUCKET_SUBSCRIPTION_KEYS
 };
 
 }  // namespace SVCore::SaveData

@@ -1,7 +1,9 @@
 #pragma once
 // Fixture for the save-data tests: a real SQLite key-value store in a fresh
 // temporary directory, installed as the default store, and a way to "restart"
-// (close the store, open the same file again, build a new manager).
+// (close the store, open the same file again, build a new manager). Every
+// class-wide state (the version source, the device facts, ...) is cleared
+// before and after each test by its own registered reset hook.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +16,11 @@
 #include <zlib.h>
 
 #include "core/save_data/project_save_data_interface.h"
-#include "core/save_data/save_data_hooks.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/log.h"
 #include "platform/device_info.h"
 #include "platform/key_value_store.h"
+#include "tests/support/frame_driver.h"
 
 namespace SaveDataTesting {
 
@@ -143,6 +145,7 @@ inline std::string KeyTableOf(const std::string& stored) {
 class SaveDataFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        TestSupport::ResetAllClassState();
         std::string pattern = (std::filesystem::temp_directory_path() / "save_data_test_XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
@@ -157,9 +160,8 @@ protected:
     void TearDown() override {
         m_manager.reset();
         Platform::KeyValueStore::ResetDefault();
-        SVCore::SaveData::SaveDataHooks::Reset();
         m_log.reset();
-        Platform::DeviceInfo::Reset();
+        TestSupport::ResetAllClassState();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
