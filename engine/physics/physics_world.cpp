@@ -485,42 +485,69 @@ struct PhysicsWorld::Impl {
                loA.z() <= hiB.z() && hiA.z() >= loB.z();
     }
 
-    std::vector<TriggerPair> FindTriggerPairs() {
-        struct Live {
-            ColliderEntry* e;
-            btVector3 lo, hi;
-        };
-        std::vector<Live> live;
+    // Buffers of the trigger pass, kept so that a step allocates nothing.
+    struct LiveCollider {
+        ColliderEntry* e = nullptr;
+        btVector3 lo, hi;  // box at the collider's pose, once computed
+        bool boxed = false;
+    };
+    std::vector<LiveCollider> live;
+    std::vector<size_t> moving;  // indices into live of colliders that move with a body
+    std::vector<TriggerPair> spareTriggerPairs;
+    struct TriggerEvent {
+        TriggerPhase phase;
+        Ref<Collider> a, b;
+    };
+    std::vector<TriggerEvent> spareTriggerEvents;
+
+    // Overlapping pairs of a trigger and another collider, at least one of
+    // them moving with a body, in the order of registration (of the trigger,
+    // then of the other side). A trigger that moves with no body can only
+    // pair with colliders that do, so it is tested against those alone.
+    void FindTriggerPairs(std::vector<TriggerPair>& found) {
+        live.clear();
+        moving.clear();
         for (auto& owned : colliders) {
             ColliderEntry* e = owned.get();
             if (!e->active) continue;
-            Live l{e, {}, {}};
-            e->shape->getAabb(e->pose, l.lo, l.hi);
-            live.push_back(l);
+            live.push_back(LiveCollider{e, {}, {}, false});
+            if (e->attached) moving.push_back(live.size() - 1);
         }
-        std::vector<TriggerPair> found;
-        for (size_t i = 0; i < live.size(); ++i) {
+        auto box = [](LiveCollider& l) -> LiveCollider& {
+            if (!l.boxed) {
+                l.e->shape->getAabb(l.e->pose, l.lo, l.hi);
+                l.boxed = true;
+            }
+            return l;
+        };
+        auto consider = [&](size_t i, size_t j) {
+            if (j == i) return;
             Collider* ci = live[i].e->collider;
-            if (!ci->IsTrigger()) continue;
-            for (size_t j = 0; j < live.size(); ++j) {
-                if (j == i) continue;
-                Collider* cj = live[j].e->collider;
-                if (cj->IsTrigger() && j < i) continue;  // a trigger pair is seen once
-                Rigidbody* ri = live[i].e->attached;
-                Rigidbody* rj = live[j].e->attached;
-                if (!ri && !rj) continue;
-                if (ri && ri == rj) continue;
-                if (!Overlaps(live[i].lo, live[i].hi, live[j].lo, live[j].hi)) continue;
-                if (!Contact(live[i].e->shape, live[i].e->pose, live[j].e->shape, live[j].e->pose)) continue;
-                uint64_t a = ci->InstanceId(), b = cj->InstanceId();
-                TriggerPair p;
-                p.key = a < b ? PairKey{a, b} : PairKey{b, a};
-                p.a = ci;
-                p.b = cj;
-                found.push_back(std::move(p));
+            Collider* cj = live[j].e->collider;
+            if (cj->IsTrigger() && j < i) return;  // a trigger pair is seen once
+            Rigidbody* ri = live[i].e->attached;
+            Rigidbody* rj = live[j].e->attached;
+            if (!ri && !rj) return;
+            if (ri && ri == rj) return;
+            const LiveCollider& li = box(live[i]);
+            const LiveCollider& lj = box(live[j]);
+            if (!Overlaps(li.lo, li.hi, lj.lo, lj.hi)) return;
+            if (!Contact(li.e->shape, li.e->pose, lj.e->shape, lj.e->pose)) return;
+            uint64_t a = ci->InstanceId(), b = cj->InstanceId();
+            TriggerPair p;
+            p.key = a < b ? PairKey{a, b} : PairKey{b, a};
+            p.a = ci;
+            p.b = cj;
+            found.push_back(std::move(p));
+        };
+        for (size_t i = 0; i < live.size(); ++i) {
+            if (!live[i].e->collider->IsTrigger()) continue;
+            if (live[i].e->attached) {
+                for (size_t j = 0; j < live.size(); ++j) consider(i, j);
+            } else {
+                for (size_t j : moving) consider(i, j);
             }
         }
-        return found;
     }
 
     static void Send(TriggerPhase phase, Collider* receiver, Collider* other) {
@@ -534,12 +561,13 @@ struct PhysicsWorld::Impl {
     void ReportTriggers() {
         // No trigger and no open contact: nothing to find or to end.
         if (triggerPairs.empty() && activeTriggers == 0) return;
-        std::vector<TriggerPair> current = FindTriggerPairs();
-        struct Event {
-            TriggerPhase phase;
-            Ref<Collider> a, b;
-        };
-        std::vector<Event> events;
+        // The buffers are taken out for the pass: the callbacks below may
+        // run another query or step.
+        std::vector<TriggerPair> current = std::move(spareTriggerPairs);
+        std::vector<TriggerEvent> events = std::move(spareTriggerEvents);
+        current.clear();
+        events.clear();
+        FindTriggerPairs(current);
         for (auto& p : current) {
             bool known = std::any_of(triggerPairs.begin(), triggerPairs.end(),
                                      [&](const TriggerPair& q) { return q.key == p.key; });
@@ -549,13 +577,17 @@ struct PhysicsWorld::Impl {
             bool still = std::any_of(current.begin(), current.end(), [&](const TriggerPair& p) { return p.key == q.key; });
             if (!still && q.a && q.b) events.push_back({TriggerPhase::Exit, q.a, q.b});
         }
-        triggerPairs = std::move(current);
+        std::swap(triggerPairs, current);
+        current.clear();
+        spareTriggerPairs = std::move(current);
         for (auto& ev : events) {
             if (Collider* a = ev.a.Get())
                 if (Collider* b = ev.b.Get()) Send(ev.phase, a, b);
             if (Collider* b = ev.b.Get())
                 if (Collider* a = ev.a.Get()) Send(ev.phase, b, a);
         }
+        events.clear();
+        spareTriggerEvents = std::move(events);
     }
 
     bool Accepts(const Collider* c, int32_t mask, bool hitTriggers) const {

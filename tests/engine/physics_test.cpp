@@ -488,6 +488,27 @@ TEST_F(PhysicsTest, TriggersNeedABodyOnOneSideAndReachTheBodyObject) {
     EXPECT_EQ(feetLog->events.front(), "enter:Zone");
 }
 
+// A trigger carried by a body meets static solids as well as static triggers;
+// a pair of triggers is one contact, reported once per step to each side.
+TEST_F(PhysicsTest, TriggerCarriedByABodyMeetsStaticCollidersAndTriggersOnce) {
+    BoxCollider* crate = Box("Crate", Vector3(0.0f));
+    auto* crateLog = crate->GetGameObject()->AddComponent<TriggerLog>();
+    BoxCollider* zone = Box("Zone", Vector3(1, 0, 0));
+    zone->SetIsTrigger(true);
+    auto* zoneLog = zone->GetGameObject()->AddComponent<TriggerLog>();
+    SphereCollider* sensor = Sphere("Sensor", Vector3(0, 5, 0));
+    sensor->SetIsTrigger(true);
+    sensor->GetGameObject()->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* sensorLog = sensor->GetGameObject()->AddComponent<TriggerLog>();
+    driver.StepWith(STEP);
+    EXPECT_TRUE(sensorLog->events.empty());
+    sensor->GetTransform()->SetPosition(Vector3(0.5f, 0, 0));  // overlaps both
+    driver.StepWith(STEP, 2);
+    EXPECT_EQ(sensorLog->events, (Strings{"enter:Zone", "enter:Crate", "stay:Zone", "stay:Crate"}));
+    EXPECT_EQ(zoneLog->events, (Strings{"enter:Sensor", "stay:Sensor"}));
+    EXPECT_EQ(crateLog->events, (Strings{"enter:Sensor", "stay:Sensor"}));
+}
+
 TEST_F(PhysicsTest, ResetGivesAFreshWorld) {
     PhysicsWorld* first = &PhysicsWorld::Instance();
     EXPECT_EQ(Runtime::Instance().PhysicsWorld(), first);
