@@ -13,7 +13,9 @@
 // with them; static colliders cost nothing until one moves (Bullet leaves
 // their boxes alone), a body of one collider at its own pose collides with
 // that collider's shape (no compound), and the trigger pass runs only while
-// there are triggers or open trigger contacts.
+// there are triggers or open trigger contacts. That pass tests a trigger
+// moving with a body against every collider, any other trigger against the
+// colliders moving with bodies, and allocates nothing of its own.
 //
 // Triggers: a pair of overlapping colliders of which at least one is a
 // trigger and at least one moves with a rigid body (kinematic ones count)
@@ -26,7 +28,8 @@
 // Colliders of the same rigid body never pair.
 //
 // Queries see the Transforms as they are when the query is made (each query
-// brings the world in line first, which costs a walk over every collider);
+// brings the world in line first: a walk over every collider after a change
+// to the world, else over the bodies and the colliders moving with them);
 // with SetAutoSyncTransforms(false) they see the poses of the last fixed step
 // or of the last explicit SyncTransforms instead.
 
