@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/analytics/player_interaction_schema.h"
 #include "core/events/ad_events.h"
 #include "core/facade/kestrun.h"
 #include "core/save_data/bucket_audio.h"
@@ -58,13 +59,20 @@ void AudioManager::SetMusicEnabled(bool value) {
     m_musicEnabled = value;
     UpdateChannels();
     SaveAudioSettings();
-    // The interaction record goes to the analytics module once it offers one.
+    SendToggleRecord(MUSIC_RECORD_CONTEXT, value);
 }
 
 void AudioManager::SetSFXEnabled(bool value) {
     m_sfxEnabled = value;
     UpdateChannels();
     SaveAudioSettings();
+    SendToggleRecord(SFX_RECORD_CONTEXT, value);
+}
+
+void AudioManager::SendToggleRecord(const char* context, bool on) {
+    using SVAnalytics::PlayerInteractionSchema;
+    if (auto* analytics = Kestrun::Analytics())
+        analytics->AddEvent(PlayerInteractionSchema(context, PlayerInteractionSchema::InteractionAction::TOGGLED, on ? 1 : 0));
 }
 
 void AudioManager::SaveAudioSettings() {

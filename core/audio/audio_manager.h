@@ -41,6 +41,9 @@ public:
     static constexpr int32_t CHANNEL_MASTER = 0;
     static constexpr int32_t CHANNEL_MUSIC = 1;
     static constexpr int32_t CHANNEL_SFX = 2;
+    // Contexts of the interaction records sent when a switch is set.
+    static constexpr const char* MUSIC_RECORD_CONTEXT = "Audio Music";
+    static constexpr const char* SFX_RECORD_CONTEXT = "Audio SFX";
 
     AudioManager();
     ~AudioManager();
@@ -52,6 +55,9 @@ public:
     void Initialise(SVCore::ModuleHandle<IDelegate> del);
 
     bool MusicEnabled() const { return m_musicEnabled; }
+    // Setting a switch (also to the value it had) applies it, saves both
+    // switches and sends an interaction record ("Audio Music" or "Audio
+    // SFX", TOGGLED, 1 for on, 0 for off).
     void SetMusicEnabled(bool value);
     bool SFXEnabled() const { return m_sfxEnabled; }
     void SetSFXEnabled(bool value);
@@ -80,6 +86,7 @@ public:
 
 private:
     void PopulateChannels(Engine::AudioMixer& mixer);
+    static void SendToggleRecord(const char* context, bool on);
     static Engine::Routine FadeVolume(Engine::Ref<Engine::AudioSource> source, float target, float time);
 
     SVCore::ModuleHandle<IDelegate> m_delegate;

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "core/analytics/player_interaction_schema.h"
 #include "core/facade/kestrun.h"
 #include "core/haptics/haptics_android.h"
 #include "core/save_data/bucket_haptic.h"
@@ -33,7 +34,10 @@ bool HapticsManager::Enabled() const {
 
 void HapticsManager::SetEnabled(bool value) {
     if (auto* core = Kestrun::Core()) core->SetBool(BucketHaptic::HAPTIC_ENABLED, value);
-    // The interaction record goes to the analytics module once it offers one.
+    using SVAnalytics::PlayerInteractionSchema;
+    if (auto* analytics = Kestrun::Analytics())
+        analytics->AddEvent(
+            PlayerInteractionSchema(RECORD_CONTEXT, PlayerInteractionSchema::InteractionAction::TOGGLED, value ? 1 : 0));
 }
 
 void HapticsManager::Trigger(HapticType type) {

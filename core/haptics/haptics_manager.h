@@ -31,6 +31,8 @@ public:
     static constexpr const char* DONT_TRIGGER_HAPTIC_TAG = "DontTriggerHaptic";
     static constexpr int DEFAULT_BURST_AMOUNT = 15;
     static constexpr float DEFAULT_BURST_SPACING = 0.1f;
+    // Context of the interaction record sent when the switch is set.
+    static constexpr const char* RECORD_CONTEXT = "Haptics";
 
     HapticsManager();
     ~HapticsManager() override;
@@ -43,6 +45,8 @@ public:
     bool Supported() const { return m_supported; }
     // The saved switch, default on.
     bool Enabled() const;
+    // Saves the switch and sends an interaction record ("Haptics", TOGGLED,
+    // 1 for on, 0 for off), also when the value does not change.
     void SetEnabled(bool value);
 
     // One pulse when there is a device layer, it is supported and haptics are on.

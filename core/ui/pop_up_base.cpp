@@ -7,6 +7,7 @@
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
+#include "engine/type_name.h"
 #include "platform/reset_hooks.h"
 #include "engine/ui/canvas.h"
 
@@ -75,6 +76,27 @@ void PopUpBase::Close() {
     } else {
         FinishClose();
     }
+    // The record is closed when the close begins, not when the outro ends.
+    if (GetSchema()) {
+        if (auto* analytics = SVCore::Kestrun::Analytics())
+            analytics->CloseEventWithKey<SVAnalytics::PlayerPopupSchema>(m_analyticSchemaKey);
+    }
+    // Sent: asking for it again must not open a new record under the old key.
+    m_analyticSchemaKey = -1;
+}
+
+void PopUpBase::CreateSchema() {
+    if (m_analyticSchemaKey >= 0) return;
+    auto* analytics = SVCore::Kestrun::Analytics();
+    if (!analytics) return;
+    m_analyticSchemaKey =
+        analytics->AddEventWithKey(std::make_shared<SVAnalytics::PlayerPopupSchema>(Engine::TypeNameOf(typeid(*this))));
+}
+
+std::shared_ptr<SVAnalytics::PlayerPopupSchema> PopUpBase::GetSchema() {
+    if (m_analyticSchemaKey < 0) return nullptr;
+    auto* analytics = SVCore::Kestrun::Analytics();
+    return analytics ? analytics->GetOrJoinEventWithKey<SVAnalytics::PlayerPopupSchema>(m_analyticSchemaKey) : nullptr;
 }
 
 void PopUpBase::FinishClose() {
@@ -84,7 +106,10 @@ void PopUpBase::FinishClose() {
     Engine::Destroy(GetGameObject());
 }
 
-void PopUpBase::OnClosedPopUpPressed() { Close(); }
+void PopUpBase::OnClosedPopUpPressed() {
+    if (auto schema = GetSchema(); schema && !schema->HasSetCloseType()) schema->SetCloseType("Close");
+    Close();
+}
 
 void PopUpBase::HandleBackPressed() {
     if (s_popupsActive == 1 && AllowHardBackButtonPress()) Close();

@@ -8,12 +8,17 @@
 // The device's back button closes a pop-up only while it is the single one
 // open and it allows it. A pop-up closes once: a second Close while one is
 // under way does nothing.
+//
+// Analytics: a pop-up that wants a record of its life calls CreateSchema when
+// it is created; closing with the close button records the close type
+// "Close" unless the pop-up set another first.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 
+#include "core/analytics/player_popup_schema.h"
 #include "core/events/event.h"
 #include "core/utils/base_behaviour.h"
 #include "engine/game_object.h"
@@ -54,6 +59,14 @@ public:
     void HandleBackPressed();
     virtual bool AllowHardBackButtonPress() const { return true; }
 
+    // Opens the pop-up's "player_popup" record, named after the pop-up's full
+    // class name, under a key of the record manager; nothing when one is
+    // open already (or without the manager).
+    void CreateSchema();
+    // The pop-up's open record, or none. The record is closed (sent) when
+    // the pop-up begins to close; from then on the pop-up has none.
+    std::shared_ptr<SVAnalytics::PlayerPopupSchema> GetSchema();
+
     static bool IsTherePopupActive() { return s_popupsActive > 0; }
     static int32_t NumPopupsActive() { return s_popupsActive; }
     bool IsClosing() const { return m_closing; }
@@ -77,6 +90,8 @@ private:
     static int32_t s_popupsActive;
     Callback m_closedcallback;
     Engine::Ref<UIAnimator> m_uiAnimator;
+    // Key of the open record; negative: none.
+    int32_t m_analyticSchemaKey = -1;
     bool m_initialised = false;
     bool m_closing = false;
     SVCore::Events::EventToken m_backPressedToken{};
