@@ -344,6 +344,12 @@ std::vector<BackendPlayer> LoopbackBackend::Players() const {
     return out;
 }
 
+void LoopbackBackend::SetNewPlayerTemplate(JsonTable recordMembers, JsonTable extraData) {
+    std::lock_guard lock(m_mutex);
+    m_newPlayerMembers = std::move(recordMembers);
+    m_newPlayerExtraData = std::move(extraData);
+}
+
 bool LoopbackBackend::SetPlayerField(std::string_view id, std::string key, JsonValue value) {
     std::lock_guard lock(m_mutex);
     auto it = m_players.find(id);
@@ -668,8 +674,11 @@ BackendAnswer LoopbackBackend::CreatePlayer(const BackendRequest& request) {
     if (const std::string* s = StringMember(request.payload, "locale")) player.locale = *s;
     if (const JsonValue* g = request.payload.Find("client_ab_groups")) player.clientAbGroups = *g;
     if (const std::string* s = StringMember(request.payload, "vendor_id")) player.record.Set("vendor_id", *s);
+    JsonTable extraData;
     {
         std::lock_guard lock(m_mutex);
+        for (const auto& [key, value] : m_newPlayerMembers) player.record.Set(key, value);
+        extraData = m_newPlayerExtraData;
         m_players[player.id] = player;
     }
     BackendAnswer answer;
@@ -679,6 +688,7 @@ BackendAnswer LoopbackBackend::CreatePlayer(const BackendRequest& request) {
     answer.resources.Set("order", JsonList{JsonValue(player.id)});
     answer.resources.Set("helper_objects", JsonTable{});
     answer.resources.Set("creation_key", player.creationKey);
+    if (extraData.Size() != 0) answer.resources.Set("extra_data", std::move(extraData));
     return answer;
 }
 

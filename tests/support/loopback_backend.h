@@ -189,6 +189,10 @@ public:
     BackendPlayer AddPlayer(std::string id, std::string creationKey);
     std::optional<BackendPlayer> FindPlayer(std::string_view id) const;
     std::vector<BackendPlayer> Players() const;
+    // Members that every player created from now on starts its record with
+    // (over the defaults), and the "extra_data" of its creation answer (e.g.
+    // {"segment_ids": [...]}); empty tables: none.
+    void SetNewPlayerTemplate(SVCore::Utils::JsonTable recordMembers, SVCore::Utils::JsonTable extraData);
     // Replaces or adds one member of a player's record.
     bool SetPlayerField(std::string_view id, std::string key, SVCore::Utils::JsonValue value);
 
@@ -244,6 +248,8 @@ private:
     std::map<std::string, std::string> m_fixtures;
     std::map<std::string, ResourceHandler> m_handlers;
     std::map<std::string, BackendPlayer, std::less<>> m_players;
+    SVCore::Utils::JsonTable m_newPlayerMembers;
+    SVCore::Utils::JsonTable m_newPlayerExtraData;
     std::vector<ScriptedAnswer> m_scripts;
     std::vector<BackendRequest> m_requests;
     std::function<void(const BackendRequest&)> m_observer;

@@ -7,6 +7,7 @@
 #include "backend/queue/server.h"
 #include "backend/response/response_object_handler.h"
 #include "backend/services/player/player.h"
+#include "core/analytics/player_created_schema.h"
 #include "core/device/app_delegate_blarevox.h"
 #include "core/facade/kestrun.h"
 #include "core/utils/encryption.h"
@@ -47,7 +48,11 @@ std::string PlayerHandler::AuthPlayerID() const {
 }
 
 void PlayerHandler::PlayerCreated(const std::shared_ptr<Player>& player) {
-    if (auto* analytics = SVCore::Kestrun::Analytics()) analytics->SetPlayerID(AuthPlayerID());
+    if (auto* analytics = SVCore::Kestrun::Analytics()) {
+        analytics->SetPlayerID(AuthPlayerID());
+        const std::string country = player ? player->country.value_or(std::string()) : std::string();
+        analytics->AddEvent(SVAnalytics::PlayerCreatedSchema(country, m_segmentIDs.value_or(std::vector<std::string>{})));
+    }
     SetPlayer(player);
     Events::ServerEvents::SendNewPlayerEvent(player);
 }

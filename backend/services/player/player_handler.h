@@ -2,10 +2,12 @@
 // The player of this device on the back end. At start it creates the player
 // when the saved identity has no player id (the new-user hook saves the
 // identity before NewPlayer is raised) and fetches it otherwise; it keeps the
-// returned record for the run, announces it (ServerEvents::NewPlayer after a
-// creation, GotPlayer after a fetch or update), keeps the advertising id and
-// push token current on the back end, remembers the segment ids of the extra
-// data and hands each answer's consent record to the consent module.
+// returned record for the run, reports a creation to analytics (the
+// "player_created" record with the player's country and the segment ids),
+// announces the record (ServerEvents::NewPlayer after a creation, GotPlayer
+// after a fetch or update), keeps the advertising id and push token current
+// on the back end, remembers the segment ids of the extra data and hands each
+// answer's consent record to the consent module.
 //
 // A failed creation or fetch leaves no record for the run; the next start
 // tries again. Tokens that arrive before a record are dropped.

@@ -23,6 +23,7 @@
 #include "platform/advertising_id.h"
 #include "tests/support/loopback_backend.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -63,6 +64,7 @@ protected:
         Engine::GameObject* device = Engine::GameObject::Create("DeviceSettingsManager");
         SVCore::Kestrun::InitialiseCoreKestrun(nullptr, nullptr,
                                                device->AddComponent<SVCore::DeviceSettingsManager>());
+        SVCore::Kestrun::InitialiseAnalyticsKestrun(&m_router, &m_records);
         m_module = std::make_unique<SVServer::ServerModule>(nullptr);
         SVCore::Kestrun::InitialiseServerKestrun(m_module.get());
         m_module->StartPlayerHandler();
@@ -108,6 +110,8 @@ protected:
     SVServer::Player::PlayerHandler& Handler() { return *m_module->GetPlayerHandler(); }
 
     TestSupport::LoopbackBackend m_backend;
+    TestSupport::RecordingAnalytics m_router;
+    TestSupport::RecordingAnalyticsManager m_records;
     std::unique_ptr<SVServer::ServerModule> m_module;
     int m_newPlayers = 0;
     int m_gotPlayers = 0;
@@ -203,6 +207,53 @@ TEST_F(PlayerHandlerTest, SegmentIdsOfTheExtraDataAreKept) {
     ASSERT_TRUE(Handler().GetSegmentIDs().has_value());
     EXPECT_EQ(*Handler().GetSegmentIDs(), (std::vector<std::string>{"s1", "s2"}));
 }
+
+struct PlayerCreatedCase {
+    const char* name;
+    JsonTable recordMembers;  // of the new player's record
+    JsonTable extraData;      // of the creation answer
+    std::optional<std::string> country;
+    std::string segments;
+};
+
+class PlayerCreatedRecordTest : public PlayerHandlerTest, public ::testing::WithParamInterface<PlayerCreatedCase> {};
+
+TEST_P(PlayerCreatedRecordTest, CreationSendsTheRecordAndAFetchDoesNot) {
+    const PlayerCreatedCase& c = GetParam();
+    m_backend.SetNewPlayerTemplate(c.recordMembers, c.extraData);
+    StartRun();
+    ASSERT_TRUE(AwaitPlayer());
+    ASSERT_EQ(m_newPlayers, 1);
+    const auto records = m_records.SentNamed("player_created");
+    ASSERT_EQ(records.size(), 1u);
+    const JsonTable& data = records[0].data;
+    EXPECT_EQ(data.Find("game_device_platform")->AsString(), "android");
+    const JsonValue* country = data.Find("game_device_country");
+    if (c.country) {
+        ASSERT_NE(country, nullptr);
+        EXPECT_EQ(country->AsString(), *c.country);
+    } else {
+        EXPECT_EQ(country, nullptr) << "no country code is recorded when it is empty";
+    }
+    EXPECT_EQ(data.Find("game_segment_id")->AsString(), c.segments);
+    ASSERT_EQ(m_router.userIds.size(), 1u);
+    EXPECT_EQ(m_router.userIds[0], m_module->GetPlayerID()) << "the saved id reached analytics";
+
+    // A later start fetches the player: no record.
+    m_records.sent.clear();
+    NextRun();
+    ASSERT_TRUE(AwaitPlayer());
+    EXPECT_EQ(m_gotPlayers, 1);
+    EXPECT_TRUE(m_records.SentNamed("player_created").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PlayerCreatedRecordTest,
+    ::testing::Values(PlayerCreatedCase{"CountryAndSegments", JsonTable{{"country", "GB"}},
+                                        JsonTable{{"segment_ids", JsonList{JsonValue("s1"), JsonValue("s2")}}}, "GB",
+                                        "s1,s2"},
+                      PlayerCreatedCase{"Neither", JsonTable{}, JsonTable{}, std::nullopt, ""}),
+    [](const ::testing::TestParamInfo<PlayerCreatedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerHandlerTest, ConsentAnswerGoesOutAsOneElementOnGdprConsent) {
     StartRun();
