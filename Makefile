@@ -9,7 +9,7 @@
 PKGS := build-essential cmake ninja-build pkg-config ca-certificates \
         zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libbullet-dev \
         libglm-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev \
-        libbenchmark-dev clang libclang-rt-14-dev rapidjson-dev
+        libbenchmark-dev clang libclang-rt-14-dev rapidjson-dev libpng-dev libjpeg62-turbo-dev
 JOBS ?= $(shell nproc)
 # A compiler cache speeds up rebuilds where one is installed; nothing needs it.
 CCACHE := $(shell command -v ccache 2>/dev/null)

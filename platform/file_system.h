@@ -29,6 +29,10 @@ std::optional<Bytes> ReadFile(const std::string& path);
 std::optional<std::string> ReadTextFile(const std::string& path);
 
 bool Exists(const std::string& path);
+// Last modification of a file, in milliseconds since 1970 (UTC); nullopt when it cannot be read.
+std::optional<int64_t> LastWriteTimeMillis(const std::string& path);
+// Sets the last modification (and access) time; false when it cannot.
+bool SetLastWriteTimeMillis(const std::string& path, int64_t millis);
 bool IsDirectory(const std::string& path);
 // Removes a file or an empty directory; true when it is gone afterwards.
 bool Remove(const std::string& path);

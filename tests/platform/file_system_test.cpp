@@ -67,6 +67,18 @@ TEST_F(FileSystemTest, ReadListCreateAndRemove) {
     EXPECT_FALSE(FS::Exists(m_dir.File("a")));
 }
 
+TEST_F(FileSystemTest, LastWriteTimeReadsWhatWasSetAndNothingForAMissingFile) {
+    std::string path = m_dir.File("aged");
+    ASSERT_TRUE(FS::WriteFileAtomic(path, std::string_view("x")));
+    // Before 1970 too: the milliseconds of a negative time round towards minus infinity.
+    for (int64_t ms : {int64_t{1780315200123}, int64_t{0}, int64_t{-1500}}) {
+        ASSERT_TRUE(FS::SetLastWriteTimeMillis(path, ms)) << ms;
+        EXPECT_EQ(FS::LastWriteTimeMillis(path), ms);
+    }
+    EXPECT_FALSE(FS::LastWriteTimeMillis(m_dir.File("none")).has_value());
+    EXPECT_FALSE(FS::SetLastWriteTimeMillis(m_dir.File("none"), 0));
+}
+
 TEST(FileSystemJoinTest, JoinsWithOneSeparator) {
     EXPECT_EQ(FS::Join("a", "b"), "a/b");
     EXPECT_EQ(FS::Join("a/", "b"), "a/b");
