@@ -1,11 +1,20 @@
 #include "core/utils/base_behaviour.h"
 
+#include <algorithm>
+
 namespace SVCore::Utils {
 
-void BaseBehaviour::RememberImageRequest(std::string cancelKey) { m_imageRequests.push_back(std::move(cancelKey)); }
+void BaseBehaviour::ImageRequest(const std::string& url, WebImage::SuccessCallback callback,
+                                 WebImage::FailedCallback failedCallback, WebImage::ProgressCallback progressCallback,
+                                 const std::string& cancelKey, double requestTimeout) {
+    if (!cancelKey.empty() && std::find(m_imageRequests.begin(), m_imageRequests.end(), cancelKey) == m_imageRequests.end())
+        m_imageRequests.push_back(cancelKey);
+    WebImage::Request(url, std::move(callback), std::move(failedCallback), std::move(progressCallback), cancelKey,
+                      requestTimeout);
+}
 
 void BaseBehaviour::CancelRequests() {
-    // The picture loader hooks in here: each key's pending requests are dropped.
+    for (const std::string& key : m_imageRequests) WebImage::CancelRequest(key);
     m_imageRequests.clear();
 }
 

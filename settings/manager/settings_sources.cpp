@@ -7,6 +7,7 @@
 #include "core/network/network_settings_manager.h"
 #include "core/notifications/local_push_notification.h"
 #include "core/ui/reward_ad_blocker.h"
+#include "core/web_image/web_image.h"
 #include "settings/document/force_upgrade_store_link.h"
 #include "settings/document/game_settings.h"
 #include "settings/document/game_settings_extensions.h"
@@ -56,6 +57,12 @@ void SettingsSources::Install(GameSettingsManager* manager) {
             return std::optional<SVCore::UI::RewardAdBlockerTiming>(SVCore::UI::RewardAdBlockerTiming{
                 blocker->enabled, blocker->duration, blocker->overtimeToKill, blocker->retryInterval});
         });
+
+    SVCore::Utils::WebImage::SetCacheTimeoutSource([current]() -> std::optional<int64_t> {
+        const std::shared_ptr<GameSettings> doc = current();
+        if (!doc || !doc->webImageSettings) return std::nullopt;
+        return doc->webImageSettings->imageCacheTimeout;
+    });
 
     ForceUpgradeStoreLink::Install([current]() -> std::shared_ptr<const GameSettings> { return current(); });
     SettingsPopUpLinks::Install([current]() -> std::shared_ptr<const GameSettings> { return current(); });
