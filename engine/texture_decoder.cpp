@@ -119,11 +119,12 @@ bool ReadJpeg(JpegSession& session, const uint8_t* data, std::size_t size, std::
     session.height = static_cast<int32_t>(session.info.output_height);
     const std::size_t stride = static_cast<std::size_t>(session.width) * Texture::BYTES_PER_PIXEL;
     pixels.resize(stride * static_cast<std::size_t>(session.height));
-    while (session.info.output_scanline < session.info.output_height) {
+    // A damaged picture stops at once: the rest would only be libjpeg's filler.
+    while (session.info.output_scanline < session.info.output_height && !session.damaged) {
         JSAMPROW row = pixels.data() + stride * session.info.output_scanline;
         jpeg_read_scanlines(&session.info, &row, 1);
     }
-    jpeg_finish_decompress(&session.info);
+    if (!session.damaged) jpeg_finish_decompress(&session.info);
     jpeg_destroy_decompress(&session.info);
     session.created = false;
     return !session.damaged;
