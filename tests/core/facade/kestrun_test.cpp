@@ -1,6 +1,7 @@
 // The service facade: missing-module answers, first registration wins, and
 // forwarding to the registered modules.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/analytics/player_interaction_schema.h"
+#include "core/analytics/player_popup_schema.h"
+#include "core/analytics/reward_ad_offered_schema.h"
 #include "core/facade/kestrun.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/game_object.h"
@@ -142,6 +146,214 @@ TEST_F(KestrunTest, AnalyticsAccessForwardsEveryForm) {
     EXPECT_EQ(analytics.events[1].params[0].value, SVCore::Utils::JsonValue(3));
     EXPECT_EQ(analytics.events[2].name, "three");
     EXPECT_EQ(analytics.userIds, std::vector<std::string>{"player-1"});
+}
+
+}  // namespace
+
+namespace {
+
+using SVCore::IAdsManager;
+
+TEST_F(KestrunTest, AccessObjectsAnswerNoneUntilTheirModuleIsRegistered) {
+    EXPECT_EQ(Kestrun::Market(), nullptr);
+    EXPECT_EQ(Kestrun::Rating(), nullptr);
+    EXPECT_EQ(Kestrun::CrossPromotion(), nullptr);
+    EXPECT_EQ(Kestrun::GDPR(), nullptr);
+    TestSupport::RecordingMarket first, second;
+    Kestrun::InitialiseMarketKestrun(&first);
+    Kestrun::InitialiseMarketKestrun(&second);
+    Kestrun::Market()->HasPurchasedNoAds();
+    EXPECT_EQ(first.calls.size(), 1u);
+    EXPECT_TRUE(second.calls.empty());
+}
+
+TEST_F(KestrunTest, MissingModulesGiveTheirFixedAnswersAndCallNoCallback) {
+    Kestrun::InitialiseAdsKestrun(nullptr);
+    Kestrun::InitialiseAnalyticsKestrun(nullptr, nullptr);
+    Kestrun::InitialiseMarketKestrun(nullptr);
+    Kestrun::InitialiseRatingKestrun(nullptr);
+    Kestrun::InitialiseCrossPromotionKestrun(nullptr, nullptr);
+    Kestrun::InitialiseGDPRKestrun(nullptr);
+    int callbacks = 0;
+    struct Case {
+        const char* operation;
+        std::function<std::string()> answer;
+        const char* expected;
+    };
+    auto text = [](bool b) { return std::string(b ? "true" : "false"); };
+    const std::vector<Case> cases = {
+        {"Ads CanShowInterstitialAd", [&] { return text(Kestrun::Ads()->CanShowInterstitialAd("level_failed")); },
+         "false"},
+        {"Ads ShowInterstitialAd",
+         [&] {
+             Kestrun::Ads()->ShowInterstitialAd("level_failed", [&] { ++callbacks; });
+             return std::string();
+         },
+         ""},
+        {"Ads CanShowRewardAd", [&] { return text(Kestrun::Ads()->CanShowRewardAd("bribe")); }, "false"},
+        {"Ads ShowRewardAd",
+         [&] {
+             Kestrun::Ads()->ShowRewardAd("bribe", [&](IAdsManager::VideoResult) { ++callbacks; });
+             return std::string();
+         },
+         ""},
+        {"Ads banners",
+         [&] {
+             Kestrun::Ads()->SetBannerAdsEnabled(true);
+             Kestrun::Ads()->SetBannerSizeToRegular();
+             Kestrun::Ads()->SetBannerSizeToRectangular();
+             return std::string();
+         },
+         ""},
+        {"Ads IsAdShowing", [&] { return text(Kestrun::Ads()->IsAdShowing()); }, "false"},
+        {"Analytics AddEventWithKey",
+         [&] {
+             return std::to_string(
+                 Kestrun::Analytics()->AddEventWithKey(std::make_shared<SVAnalytics::PlayerPopupSchema>("X")));
+         },
+         "-1"},
+        {"Analytics GetOrJoinEvent",
+         [&] { return text(Kestrun::Analytics()->GetOrJoinEvent<SVAnalytics::RewardAdOfferedSchema>() != nullptr); },
+         "false"},
+        {"Analytics GetOrJoinEventWithKey",
+         [&] {
+             return text(Kestrun::Analytics()->GetOrJoinEventWithKey<SVAnalytics::PlayerPopupSchema>(0) != nullptr);
+         },
+         "false"},
+        {"Analytics others",
+         [&] {
+             auto* a = Kestrun::Analytics();
+             a->SendEvent("e");
+             a->SendProgressionEvent(1, 1, Kestrun::AnalyticsAccess::ProgressPhase::LEVEL_PROGRESS,
+                                     Kestrun::AnalyticsAccess::ProgressState::START);
+             a->SetPlayerID("p");
+             a->AddEvent(SVAnalytics::PlayerInteractionSchema(
+                 "Haptics", SVAnalytics::PlayerInteractionSchema::InteractionAction::TOGGLED, 1));
+             a->AddEvent(std::make_shared<SVAnalytics::RewardAdOfferedSchema>());
+             a->CloseEvent<SVAnalytics::RewardAdOfferedSchema>();
+             a->CloseEventWithKey<SVAnalytics::PlayerPopupSchema>(0);
+             return std::string();
+         },
+         ""},
+        {"Market GetBalanceForCurrency",
+         [&] { return std::to_string(Kestrun::Market()->GetBalanceForCurrency("coins")); }, "0"},
+        {"Market HasPurchasedNoAds", [&] { return text(Kestrun::Market()->HasPurchasedNoAds()); }, "false"},
+        {"Market HasPurchasedProductWithClientID",
+         [&] { return text(Kestrun::Market()->HasPurchasedProductWithClientID("no_ads")); }, "false"},
+        {"Market ShowIAPS", [&] { return text(Kestrun::Market()->ShowIAPS()); }, "false"},
+        {"Market subscription pop-ups",
+         [&] {
+             return text(Kestrun::Market()->TryShowGameSubscriptionPopUp() ||
+                         Kestrun::Market()->ShowUserRequestedSubscriptionFullScreenPopUp() ||
+                         Kestrun::Market()->GetSubscriptionsEnabled());
+         },
+         "false"},
+        {"Market others",
+         [&] {
+             Kestrun::Market()->DoCurrencyTransaction("coins", 5, "prize");
+             Kestrun::Market()->TryToShowSpecialOfferAtLocation("start");
+             return std::string();
+         },
+         ""},
+        {"Rating TryShowRatingPopUp",
+         [&] {
+             Kestrun::Rating()->TryShowRatingPopUp();
+             return std::string();
+         },
+         ""},
+        {"GDPR CheckGPDR",
+         [&] {
+             Kestrun::GDPR()->CheckGPDR();
+             return std::string();
+         },
+         ""},
+        {"CrossPromotion ambient",
+         [&] { return text(Kestrun::CrossPromotion()->TryShowCrossPromotionAmbient(nullptr)); }, "false"},
+        {"CrossPromotion boot",
+         [&] { return text(Kestrun::CrossPromotion()->TryShowCrossPromotionBootInterstitial()); }, "false"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.answer(), c.expected) << c.operation;
+    EXPECT_EQ(callbacks, 0);
+}
+
+TEST_F(KestrunTest, AccessObjectsForwardUnchanged) {
+    TestSupport::FakeAds ads;
+    TestSupport::RecordingMarket market;
+    TestSupport::RecordingRatings ratings;
+    TestSupport::RecordingGDPR gdpr;
+    TestSupport::FakeCrossPromotionManager crossPromotion;
+    TestSupport::RecordingCrossPromotionDisplay display;
+    Kestrun::InitialiseAdsKestrun(&ads);
+    Kestrun::InitialiseMarketKestrun(&market);
+    Kestrun::InitialiseRatingKestrun(&ratings);
+    Kestrun::InitialiseGDPRKestrun(&gdpr);
+    Kestrun::InitialiseCrossPromotionKestrun(&crossPromotion, &display);
+
+    ads.canShowInterstitial = true;
+    ads.canShowRewardAd = true;
+    int interstitials = 0;
+    std::vector<IAdsManager::VideoResult> rewards;
+    EXPECT_TRUE(Kestrun::Ads()->CanShowInterstitialAd("level_complete"));
+    Kestrun::Ads()->ShowInterstitialAd("level_complete", [&] { ++interstitials; });
+    EXPECT_TRUE(Kestrun::Ads()->CanShowRewardAd("taser"));
+    Kestrun::Ads()->ShowRewardAd("taser", [&](IAdsManager::VideoResult r) { rewards.push_back(r); });
+    ads.FinishRewardAd(IAdsManager::VideoResult::Skipped);
+    Kestrun::Ads()->SetBannerAdsEnabled(false);
+    Kestrun::Ads()->SetBannerSizeToRegular();
+    Kestrun::Ads()->SetBannerSizeToRectangular();
+    EXPECT_EQ(ads.calls, (std::vector<std::string>{
+                             "CanShowIntersitial(level_complete)", "TryToShowInterstitial(level_complete)",
+                             "CanShowUserRequestedAd(taser)", "ShowUserRequestedAd(taser)", "EnableBannerAds(false)",
+                             "SetBannerSizeToRegular", "SetBannerSizeToRectangular"}));
+    EXPECT_EQ(interstitials, 1);
+    EXPECT_EQ(rewards, std::vector<IAdsManager::VideoResult>{IAdsManager::VideoResult::Skipped});
+
+    market.balance = 120;
+    EXPECT_EQ(Kestrun::Market()->GetBalanceForCurrency("coins"), 120);
+    Kestrun::Market()->DoCurrencyTransaction("coins", -20, "upgrade");
+    Kestrun::Market()->TryToShowSpecialOfferAtLocation("start");  // allowed over other pop-ups by default
+    Kestrun::Market()->TryToShowSpecialOfferAtLocation("start", false);
+    EXPECT_EQ(market.calls,
+              (std::vector<std::string>{"GetBalanceForCurrency(coins)", "DoCurrencyTransaction(coins,-20,upgrade)",
+                                        "TryToShowSpecialOfferAtLocation(start,true)",
+                                        "TryToShowSpecialOfferAtLocation(start,false)"}));
+
+    Kestrun::Rating()->TryShowRatingPopUp();
+    EXPECT_EQ(ratings.shown, 1);
+    Kestrun::GDPR()->CheckGPDR();
+    EXPECT_EQ(gdpr.calls, std::vector<std::string>{"CheckGPDR"});
+    display.shows = true;
+    Engine::GameObject* container = Engine::GameObject::Create("Container");
+    EXPECT_TRUE(Kestrun::CrossPromotion()->TryShowCrossPromotionAmbient(container->GetTransform()));
+    EXPECT_TRUE(Kestrun::CrossPromotion()->TryShowCrossPromotionBootInterstitial());
+    EXPECT_EQ(display.ambientContainers, std::vector<Engine::Transform*>{container->GetTransform()});
+    EXPECT_EQ(display.bootWithCallback, std::vector<bool>{false}) << "the boot interstitial has no finished callback";
+    EXPECT_EQ(Kestrun::CrossPromotion()->GetCrossPromotionManager(), &crossPromotion);
+}
+
+TEST_F(KestrunTest, RecordOperationsReachTheRecordManager) {
+    TestSupport::RecordingAnalytics router;
+    TestSupport::RecordingAnalyticsManager records;
+    Kestrun::InitialiseAnalyticsKestrun(&router, &records);
+    auto* analytics = Kestrun::Analytics();
+    using Action = SVAnalytics::PlayerInteractionSchema::InteractionAction;
+    analytics->AddEvent(SVAnalytics::PlayerInteractionSchema("collect_reward", Action::DOUBLE, 40));
+    const int32_t key = analytics->AddEventWithKey(std::make_shared<SVAnalytics::PlayerPopupSchema>("A"));
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(analytics->AddEventWithKey(std::make_shared<SVAnalytics::PlayerPopupSchema>("B")), 1);
+    auto popup = analytics->GetOrJoinEventWithKey<SVAnalytics::PlayerPopupSchema>(key);
+    ASSERT_NE(popup, nullptr);
+    popup->SetCloseType("Close");
+    analytics->CloseEventWithKey<SVAnalytics::PlayerPopupSchema>(key);
+    auto offered = std::make_shared<SVAnalytics::RewardAdOfferedSchema>();
+    analytics->AddEvent(offered);
+    EXPECT_EQ(analytics->GetOrJoinEvent<SVAnalytics::RewardAdOfferedSchema>(), offered);
+    ASSERT_EQ(records.sent.size(), 2u);
+    EXPECT_EQ(records.sent[0].eventName, "player_interaction");
+    EXPECT_EQ(records.sent[1].eventName, "player_popup");
+    EXPECT_EQ(*records.sent[1].data.Find("app_action_type"), SVCore::Utils::JsonValue("A"));
+    EXPECT_EQ(*records.sent[1].data.Find("app_action_context"), SVCore::Utils::JsonValue("Close"));
+    EXPECT_EQ(analytics->GetAnalyticsManager(), &records);
 }
 
 }  // namespace
