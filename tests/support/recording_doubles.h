@@ -67,7 +67,8 @@ public:
     void AddInstantEvent(std::shared_ptr<SVAnalytics::ClosedSchema> record) override { Send(*record); }
     void AddOpenEvent(std::shared_ptr<SVAnalytics::OpenSchema> record) override {
         record->SetAsNewInstance();
-        auto& slot = open[std::type_index(typeid(*record))];
+        const SVAnalytics::OpenSchema& kept = *record;
+        auto& slot = open[std::type_index(typeid(kept))];
         if (!slot) slot = std::move(record);
     }
     int32_t AddOpenEventWithKey(std::shared_ptr<SVAnalytics::OpenSchema> record) override {
@@ -96,7 +97,9 @@ public:
     }
     void CloseOpenEventWithKeyOf(const std::type_index& recordClass, int32_t key) override {
         auto found = keyed.find(key);
-        if (found == keyed.end() || std::type_index(typeid(*found->second)) != recordClass) return;
+        if (found == keyed.end()) return;
+        const SVAnalytics::OpenSchema& kept = *found->second;
+        if (std::type_index(typeid(kept)) != recordClass) return;
         Send(*found->second);
         keyed.erase(found);
     }
