@@ -252,6 +252,34 @@ TEST_F(WebImageTest, OnceNothingHoldsTheTextureTheDiskCopyIsLoadedInsideTheCall)
         << "the reclaimed entry is replaced";
 }
 
+TEST_F(WebImageTest, AJpegAnswerArrivesAndItsDiskCopyDecodesAlike) {
+    const std::string jpeg = TestSupport::EncodeJpeg(TestSupport::SolidTexture(16, 8, 200, 40, 90), 90);
+    m_server.Serve("/photo.jpg", jpeg);
+    const std::string url = m_server.Url("/photo.jpg");
+    Outcome downloaded;
+    Ask(url, downloaded);
+    ASSERT_TRUE(RunUntil([&] { return downloaded.Calls() > 0; }));
+    ASSERT_EQ(downloaded.successes.size(), 1u) << (downloaded.failures.empty() ? "" : downloaded.failures[0]);
+    const std::shared_ptr<const Engine::Texture> texture = downloaded.successes[0].texture;
+    ASSERT_EQ(texture->Width(), 16);
+    ASSERT_EQ(texture->Height(), 8);
+    const auto pixel = texture->GetPixel(7, 3);
+    EXPECT_NEAR(pixel[0], 200, 6);
+    EXPECT_NEAR(pixel[1], 40, 6);
+    EXPECT_NEAR(pixel[2], 90, 6);
+    EXPECT_EQ(pixel[3], 255);
+    driver.Step(2);
+    EXPECT_EQ(CacheFileOf(url), jpeg);
+
+    const std::vector<uint8_t> pixels = texture->Pixels();
+    downloaded.successes.clear();
+    Outcome fromDisk;
+    Ask(url, fromDisk);
+    ASSERT_EQ(fromDisk.successes.size(), 1u);
+    EXPECT_EQ(fromDisk.successes[0].texture->Pixels(), pixels);
+    EXPECT_EQ(m_server.Hits("/photo.jpg"), 1);
+}
+
 TEST_F(WebImageTest, ADiskCopyIsFreshBelowTheLargerOfTheLeastTimeAndTheSettingsTimeOut) {
     FixTheClock();
     const Engine::Texture oldPicture = TestSupport::PatternTexture(3, 3, 50);
