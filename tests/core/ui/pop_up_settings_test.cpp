@@ -101,7 +101,7 @@ protected:
         m_saveData = std::make_unique<SVCore::SaveData::SaveDataManager>();
         m_saveData->Initialise(nullptr);
         Kestrun::InitialiseCoreKestrun(m_saveData.get(), nullptr, {}, m_coreUI.get());
-        Kestrun::InitialiseAnalyticsKestrun(&m_analytics);
+        Kestrun::InitialiseAnalyticsKestrun(&m_analytics, &m_records);
         Kestrun::InitialiseServerKestrun(&m_server);
         m_text = std::make_unique<SVLocalisation::Localisation::TextManager>();
         m_text->Initialise();
@@ -189,12 +189,27 @@ protected:
         return out;
     }
 
+    // The interaction records sent, as "context=value".
+    std::vector<std::string> Interactions() const {
+        std::vector<std::string> out;
+        for (const auto& record : m_records.SentNamed("player_interaction")) {
+            const auto* context = record.data.Find("app_action_context");
+            const auto* type = record.data.Find("app_action_type");
+            const auto* value = record.data.Find("app_action_value");
+            out.push_back((context && context->GetString() ? *context->GetString() : "?") + " " +
+                          (type && type->GetString() ? *type->GetString() : "?") + "=" +
+                          (value ? std::to_string(value->AsInt()) : "?"));
+        }
+        return out;
+    }
+
     static constexpr const char* SOUND = "Panel/SoundRow/SoundToggle";
     static constexpr const char* HAPTIC_GROUP = "Panel/HapticRow";
     static constexpr const char* HAPTIC = "Panel/HapticRow/HapticToggle";
 
     SettingsLinks::Links m_links;
     TestSupport::RecordingAnalytics m_analytics;
+    TestSupport::RecordingAnalyticsManager m_records;
     PlayerIdServer m_server;
     std::unique_ptr<SVCore::UI::CoreUI> m_coreUI;
     std::unique_ptr<SVCore::SaveData::SaveDataManager> m_saveData;
@@ -233,6 +248,7 @@ TEST_F(PopUpSettingsTest, SoundSwitchFlipsTheSavedEffectsSwitchAndReportsIt) {
     PopUpSettings* popUp = Open();
     ASSERT_NE(popUp, nullptr);
     m_analytics.events.clear();
+    EXPECT_TRUE(Interactions().empty()) << "opening flips nothing";
 
     ASSERT_TRUE(ButtonOf(popUp, SOUND)->Press());
     EXPECT_FALSE(Kestrun::Audio()->SFXEnabled());
@@ -251,6 +267,8 @@ TEST_F(PopUpSettingsTest, SoundSwitchFlipsTheSavedEffectsSwitchAndReportsIt) {
     ASSERT_TRUE(ButtonOf(popUp, SOUND)->Press());
     EXPECT_EQ(EventTexts(), (std::vector<std::string>{"sound_toggled status=off", "sound_toggled status=on",
                                                       "sound_toggled status=off"}));
+    EXPECT_EQ(Interactions(), (std::vector<std::string>{"Audio SFX TOGGLED=0", "Audio SFX TOGGLED=1",
+                                                        "Audio SFX TOGGLED=0"}));
 
     // A new run reads the saved switch; the reopened pop-up shows it at rest.
     NextRun();
@@ -264,6 +282,7 @@ TEST_F(PopUpSettingsTest, VibrationSwitchFlipsTheSavedHapticsSwitchAndReportsIt)
     PopUpSettings* popUp = Open();
     ASSERT_NE(popUp, nullptr);
     m_analytics.events.clear();
+    EXPECT_TRUE(Interactions().empty()) << "opening flips nothing";
 
     ASSERT_TRUE(ButtonOf(popUp, HAPTIC)->Press());
     EXPECT_FALSE(Kestrun::Haptics()->GetEnabled());
@@ -277,6 +296,8 @@ TEST_F(PopUpSettingsTest, VibrationSwitchFlipsTheSavedHapticsSwitchAndReportsIt)
     ASSERT_TRUE(ButtonOf(popUp, HAPTIC)->Press());
     EXPECT_EQ(EventTexts(), (std::vector<std::string>{"haptic_toggled status=off", "haptic_toggled status=on",
                                                       "haptic_toggled status=off"}));
+    EXPECT_EQ(Interactions(),
+              (std::vector<std::string>{"Haptics TOGGLED=0", "Haptics TOGGLED=1", "Haptics TOGGLED=0"}));
     EXPECT_TRUE(Kestrun::Audio()->SFXEnabled()) << "sound is not this switch's";
 
     NextRun();
