@@ -26,6 +26,35 @@
 
 namespace SVCore {
 
+namespace {
+
+// The modules of the higher layers (analytics, consent, advertising,
+// cross-promotion, store), as those layers registered them with the facade;
+// none while a module is missing or gone. Each pointer is used for the
+// current call only.
+IAnalyticsHandler* AnalyticsHandler() {
+    auto* access = Kestrun::Analytics();
+    return access ? access->GetAnalyticsHandler() : nullptr;
+}
+IAnalyticsManager* AnalyticsManager() {
+    auto* access = Kestrun::Analytics();
+    return access ? access->GetAnalyticsManager() : nullptr;
+}
+IAdsManager* AdsManager() {
+    auto* access = Kestrun::Ads();
+    return access ? access->GetAdsManager() : nullptr;
+}
+IGDPRManager* GDPRManager() {
+    auto* access = Kestrun::GDPR();
+    return access ? access->GetGDPRManager() : nullptr;
+}
+IMarketManager* MarketManager() {
+    auto* access = Kestrun::Market();
+    return access ? access->GetMarketManager() : nullptr;
+}
+
+}  // namespace
+
 Engine::Ref<Bootstrap> Bootstrap::s_instance;
 Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
@@ -110,7 +139,20 @@ void Bootstrap::RunStartupSequence() {
     InitLocalPushNotification();
     InitAudio();
     InitHaptics();
+    SetCrossLinks();
     InitSceneExecutionOrder();
+}
+
+void Bootstrap::SetCrossLinks() {
+    // Each link only between modules that exist.
+    IGDPRManager* consent = GDPRManager();
+    if (consent) {
+        if (IAdsManager* ads = AdsManager()) ads->SetGDPRManager(consent);
+        if (m_server) m_server->SetGDPRManager(consent);
+    }
+    if (IAdsManager* ads = AdsManager()) ads->LoadInterstitial();
+    if (IAnalyticsHandler* analytics = AnalyticsHandler())
+        if (IMarketManager* market = MarketManager()) market->SetAnalyticsHandler(analytics);
 }
 
 void Bootstrap::InitDebugger() {
@@ -256,6 +298,8 @@ void Bootstrap::InitSceneExecutionOrder() {
 
 void Bootstrap::Start() {
     if (s_instance.Get() != this) return;
+    if (auto* crossPromotion = Kestrun::CrossPromotion()) crossPromotion->TryShowCrossPromotionBootInterstitial();
+    if (IMarketManager* market = MarketManager()) market->TryShowBootSubscriptionPopUp();
     AskAndroidPermissions();
 }
 
@@ -288,15 +332,36 @@ void Bootstrap::OnApplicationPause(bool paused) {
     if (s_instance.Get() != this) return;
     FanOut fanOut{paused ? "pause" : "resume", {}};
     std::vector<std::string>& ran = fanOut.steps;
+    if (IAnalyticsManager* records = AnalyticsManager()) {
+        records->AppSuspendHasBegun(paused);
+        ran.push_back("AnalyticsManager.AppSuspendHasBegun");
+    }
     Events::CoreEvents::SendHighPriorityOnApplicationPauseEvent(paused);
     ran.push_back("CoreEvents.highPriorityOnApplicationPause");
     if (m_useStatsManager) {
         m_useStatsManager->DoOnApplicationPause(paused);
         ran.push_back("UseStatsManager.DoOnApplicationPause");
     }
+    if (IAnalyticsHandler* events = AnalyticsHandler()) {
+        events->DoOnApplicationPause(paused);
+        ran.push_back("AnalyticsHandler.DoOnApplicationPause");
+    }
+    if (IAnalyticsManager* records = AnalyticsManager()) {
+        records->DoOnApplicationPause(paused);
+        ran.push_back("AnalyticsManager.DoOnApplicationPause");
+    }
     if (paused && m_saveDataManager) {
         WriteSaveData();
         ran.push_back("SaveDataManager.SaveToDisk");
+    }
+    // The ads module is a component: its handle reads as none once destroyed.
+    if (IAdsManager* ads = AdsManager()) {
+        ads->DoOnApplicationPause(paused);
+        ran.push_back("AdsManager.DoOnApplicationPause");
+    }
+    if (IGDPRManager* consent = GDPRManager()) {
+        consent->DoOnApplicationPause(paused);
+        ran.push_back("GDPRManager.DoOnApplicationPause");
     }
     if (m_server) {
         m_server->DoOnApplicationPause(paused);
@@ -313,14 +378,27 @@ void Bootstrap::OnApplicationPause(bool paused) {
 
 void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this) return;
-    // Use statistics and local notifications are not told about quitting.
+    // Use statistics, the ads module, the consent module and local
+    // notifications are not told about quitting.
     FanOut fanOut{"quit", {}};
     std::vector<std::string>& ran = fanOut.steps;
+    if (IAnalyticsManager* records = AnalyticsManager()) {
+        records->AppSuspendHasBegun(true);
+        ran.push_back("AnalyticsManager.AppSuspendHasBegun");
+    }
     Events::CoreEvents::SendHighPriorityOnApplicationQuitEvent();
     ran.push_back("CoreEvents.highPriorityOnApplicationQuit");
     if (m_saveDataManager) {
         WriteSaveData();
         ran.push_back("SaveDataManager.SaveToDisk");
+    }
+    if (IAnalyticsHandler* events = AnalyticsHandler()) {
+        events->DoOnApplicationQuit();
+        ran.push_back("AnalyticsHandler.DoOnApplicationQuit");
+    }
+    if (IAnalyticsManager* records = AnalyticsManager()) {
+        records->DoOnApplicationQuit();
+        ran.push_back("AnalyticsManager.DoOnApplicationQuit");
     }
     if (m_server) {
         m_server->DoOnApplicationQuit();

@@ -4,6 +4,12 @@
 // the facade, and then activates the game's scene objects in their configured
 // order. It keeps a single instance across scene loads and fans the
 // application's pause, resume and quit out to the modules in a fixed order.
+//
+// The modules of the higher layers (analytics, consent, advertising,
+// cross-promotion, store, rating) are built by those layers and registered
+// with the facade; the bootstrap reaches them only through the facade's
+// access objects, so every cross link, start action and fan-out step of a
+// missing (or destroyed) module is skipped.
 
 #include <functional>
 #include <memory>
@@ -125,6 +131,7 @@ private:
     void InitNetworkManager();
     void InitAudio();
     void InitHaptics();
+    void SetCrossLinks();
     void InitSceneExecutionOrder();
     void AskAndroidPermissions();
     // Keeps a finished fan-out (a listener may start another meanwhile).

@@ -60,4 +60,9 @@ void ServerModule::DoOnApplicationPause(bool paused) { m_server->DoOnApplication
 
 void ServerModule::DoOnApplicationQuit() { m_server->DoOnApplicationQuit(); }
 
+void ServerModule::SetGDPRManager(SVCore::ModuleHandle<SVCore::IGDPRManager> gdprManager) {
+    if (!m_playerHandler) return;
+    if (auto* consent = dynamic_cast<Player::IGDPRManager*>(gdprManager.Get())) m_playerHandler->SetGDPRManager(consent);
+}
+
 }  // namespace SVServer

@@ -47,6 +47,9 @@ public:
     void WriteOutCache() override;
     void DoOnApplicationPause(bool paused) override;
     void DoOnApplicationQuit() override;
+    // Hands the consent module to the player handler when it also takes the
+    // consent records of player answers (Player::IGDPRManager).
+    void SetGDPRManager(SVCore::ModuleHandle<SVCore::IGDPRManager> gdprManager) override;
 
 private:
     std::unique_ptr<ClientAB::ClientABTestSystem> m_clientABTestSystem;

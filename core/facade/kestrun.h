@@ -306,6 +306,8 @@ public:
         explicit GDPRAccess(ModuleHandle<IGDPRManager> gdprManager) : m_gdprManager(std::move(gdprManager)) {}
         // Shows the consent pop-up when it is due.
         void CheckGPDR();
+        // None once the module is gone.
+        IGDPRManager* GetGDPRManager() const { return m_gdprManager.Get(); }
 
     private:
         ModuleHandle<IGDPRManager> m_gdprManager;

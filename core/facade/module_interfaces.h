@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/facade/handle_target.h"
+#include "core/facade/module_handle.h"
 #include "core/json/json_value.h"
 
 namespace SVAnalytics {
@@ -115,6 +116,8 @@ private:
     }
 };
 
+class IGDPRManager;
+
 // The advertising module as the facade sees it (a component: registered as
 // the component itself, it counts as missing once the engine destroyed it).
 class IAdsManager : public HandleTarget {
@@ -142,6 +145,9 @@ public:
     // once every module exists; pause and resume go to every ad provider.
     virtual void LoadInterstitial() = 0;
     virtual void DoOnApplicationPause(bool paused) = 0;
+    // The start-up sequence's cross link: the consent module, passed on to
+    // the showing rules (held through the handle, none once it is gone).
+    virtual void SetGDPRManager(ModuleHandle<IGDPRManager> gdprManager) = 0;
 };
 
 // The consent module as the facade and the start-up sequence see it.
@@ -200,6 +206,9 @@ public:
     // The start-up sequence's duty: the boot subscription pop-up when its
     // boot rules allow; answers whether it was shown.
     virtual bool TryShowBootSubscriptionPopUp() = 0;
+    // The start-up sequence's cross link: the named-event router, kept by the
+    // product manager (held through the handle, none once it is gone).
+    virtual void SetAnalyticsHandler(ModuleHandle<IAnalyticsHandler> analyticsHandler) = 0;
 };
 
 // The back-end client as the facade and the start-up sequence see it. Its
@@ -221,6 +230,11 @@ public:
     // The start-up sequence's pause and quit fan-outs.
     virtual void DoOnApplicationPause(bool paused) = 0;
     virtual void DoOnApplicationQuit() = 0;
+    // The start-up sequence's cross link: the consent module for the player
+    // handler, which hands it the consent record of each player answer. A
+    // client without a player handler (or a consent module that does not take
+    // those records) leaves it unused.
+    virtual void SetGDPRManager(ModuleHandle<IGDPRManager> gdprManager) { (void)gdprManager; }
 };
 
 // The settings manager as the facade and the start-up sequence see it. The

@@ -159,6 +159,10 @@ public:
     void SetBannerSizeToRectangular() override { calls.push_back("SetBannerSizeToRectangular"); }
     void LoadInterstitial() override { calls.push_back("LoadInterstitial"); }
     void DoOnApplicationPause(bool paused) override { calls.push_back(paused ? "Pause(true)" : "Pause(false)"); }
+    void SetGDPRManager(SVCore::ModuleHandle<SVCore::IGDPRManager> gdprManager) override {
+        calls.push_back("SetGDPRManager");
+        consent = std::move(gdprManager);
+    }
 
     // Runs the pending rewarded video's callback once with `result`.
     void FinishRewardAd(VideoResult result) {
@@ -173,6 +177,7 @@ public:
     bool holdInterstitials = false;
     std::function<void(VideoResult)> pendingReward;
     std::function<void()> pendingInterstitial;
+    SVCore::ModuleHandle<SVCore::IGDPRManager> consent;
     std::vector<std::string> calls;
 };
 
@@ -219,11 +224,16 @@ public:
         calls.push_back("TryShowBootSubscriptionPopUp");
         return shows;
     }
+    void SetAnalyticsHandler(SVCore::ModuleHandle<SVCore::IAnalyticsHandler> analyticsHandler) override {
+        calls.push_back("SetAnalyticsHandler");
+        analytics = std::move(analyticsHandler);
+    }
 
     int32_t balance = 0;
     bool noAds = false;
     bool purchased = false;
     bool shows = false;
+    SVCore::ModuleHandle<SVCore::IAnalyticsHandler> analytics;
     std::vector<std::string> calls;
 };
 

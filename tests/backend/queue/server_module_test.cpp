@@ -10,6 +10,8 @@
 
 #include "backend/queue/server_access.h"
 #include "backend/queue/server_module.h"
+#include "backend/interface/server_events.h"
+#include "backend/services/player/gdpr_manager_interface.h"
 #include "backend/interface/backend_component_types.h"
 #include "backend/model/server_object_factory.h"
 #include "core/bootstrap.h"
@@ -106,6 +108,35 @@ TEST_F(ServerModuleTest, ThePauseFanOutChecksTheQueueOnceAndResumeDoesNot) {
 
 namespace QueueTest {
 namespace {
+
+// A consent module that also takes the consent records of player answers.
+class ConsentModule : public SVCore::IGDPRManager, public SVServer::Player::IGDPRManager {
+public:
+    void CheckGPDR() override {}
+    void DoOnApplicationPause(bool) override {}
+    void SetConsentRecord(const std::shared_ptr<SVServer::Requests::GDPRConsentRecord>&) override { ++records; }
+    int records = 0;
+};
+
+TEST_F(ServerModuleTest, TheConsentModuleRegisteredBeforeStartUpHearsOfEachFetchedPlayer) {
+    ConsentModule consent;
+    int gotPlayers = 0;
+    SVServer::Events::ServerEvents::GotPlayer.Subscribe([&](const auto&) { ++gotPlayers; });
+    auto boot = [&] {
+        Kestrun::InitialiseGDPRKestrun(static_cast<SVCore::IGDPRManager*>(&consent));
+        Boot();
+    };
+    boot();  // a first start creates the player: no answer of a fetched player yet
+    ASSERT_TRUE(RunUntil([&] { return Kestrun::Server()->GetHasAuthPlayer(); }));
+    EXPECT_EQ(consent.records, 0);
+    Engine::Runtime::Instance().Pause(true);
+
+    Restart();
+    SVServer::Events::ServerEvents::GotPlayer.Subscribe([&](const auto&) { ++gotPlayers; });
+    boot();  // the next start fetches the player; its answer reaches the consent module
+    ASSERT_TRUE(RunUntil([&] { return gotPlayers == 1; }));
+    EXPECT_EQ(consent.records, 1);
+}
 
 TEST_F(ServerModuleTest, ThePackagedBootSceneConfiguresTheClientWithTheGamesInterface) {
     Engine::Resources::SetRoot({});  // the packaged assets, whatever an earlier test pointed at
