@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -179,6 +180,21 @@ public:
     std::function<void()> pendingInterstitial;
     SVCore::ModuleHandle<SVCore::IGDPRManager> consent;
     std::vector<std::string> calls;
+};
+
+// A back-end client as far as its identity goes: player and install ids a test sets.
+class FakeServerIdentity : public SVCore::IServerModule {
+public:
+    bool GetHasAuthPlayer() const override { return !playerId.empty(); }
+    std::string GetPlayerID() const override { return playerId; }
+    std::string GetInstallID() const override { return installId; }
+    bool GetIsLiveEnvironment() const override { return false; }
+    std::optional<std::string> GetClientABGroupIDFromTestID(const std::string&) const override { return {}; }
+    void WriteOutCache() override {}
+    void DoOnApplicationPause(bool) override {}
+    void DoOnApplicationQuit() override {}
+    std::string playerId;
+    std::string installId;
 };
 
 class RecordingMarket : public SVCore::IMarketManager {

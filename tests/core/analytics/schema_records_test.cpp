@@ -17,6 +17,7 @@
 #include "platform/application_session.h"
 #include "platform/clock.h"
 #include "platform/device_info.h"
+#include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -28,20 +29,6 @@ using SVAnalytics::RewardAdOfferedSchema;
 using SVCore::Utils::JsonTable;
 using SVCore::Utils::JsonValue;
 namespace Keys = SVAnalytics::AnalyticParameterTypes;
-
-// A back-end client whose player id a test sets.
-class FakeServer : public SVCore::IServerModule {
-public:
-    bool GetHasAuthPlayer() const override { return !playerId.empty(); }
-    std::string GetPlayerID() const override { return playerId; }
-    std::string GetInstallID() const override { return "install-7"; }
-    bool GetIsLiveEnvironment() const override { return false; }
-    std::optional<std::string> GetClientABGroupIDFromTestID(const std::string&) const override { return {}; }
-    void WriteOutCache() override {}
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-    std::string playerId;
-};
 
 // A record of a class of its own, to set any key on.
 class AnyRecord : public SVAnalytics::ClosedSchema {
@@ -67,13 +54,14 @@ protected:
         Platform::Clock::SetNowSource([this] { return m_now; });
         Platform::Clock::SetUtcOffsetSource([] { return int64_t{5 * 3600 + 30 * 60}; });
         Platform::ApplicationSession::SetId(4242);
+        m_server.installId = "install-7";
         SVCore::Kestrun::InitialiseServerKestrun(&m_server);
     }
 
     static const JsonValue* Get(const JsonTable& table, const char* key) { return table.Find(key); }
 
     int64_t m_now = 1780315200000;
-    FakeServer m_server;
+    TestSupport::FakeServerIdentity m_server;
 };
 
 TEST_F(SchemaRecordsTest, ValuesAreStoredOnlyWhenTheirKindIsTheDeclaredOne) {
