@@ -278,3 +278,41 @@ TEST_F(StelvoTest, AnalyticsAndRatingForward) {
 }
 
 }  // namespace
+
+namespace {
+
+class StelvoWithoutModulesTest : public TestSupport::ServiceTest {};
+
+TEST_F(StelvoWithoutModulesTest, EveryOperationAnswersItsDefaultAndRunsNoCallback) {
+    int callbacks = 0;
+    const Stelvo::Action count = [&] { ++callbacks; };
+    EXPECT_EQ(Stelvo::GetInt("total_number_of_plays", 7), 7);
+    EXPECT_EQ(Stelvo::IncrementAndSetInt("total_number_of_plays", "", 4), 4) << "read as 0, nothing stored";
+    EXPECT_EQ(Stelvo::GetLong("stats_install_time", 42), 42);
+    EXPECT_FLOAT_EQ(Stelvo::GetFloat("x", 1.5f), 1.5f);
+    EXPECT_TRUE(Stelvo::GetBool("x", true));
+    EXPECT_EQ(Stelvo::GetString("x", "d"), "d");
+    EXPECT_EQ(Stelvo::GetString("x", std::nullopt), std::nullopt);
+    EXPECT_TRUE(Stelvo::GetList<int>("x").empty());
+    EXPECT_TRUE((Stelvo::GetDictionary<std::string, int>("x").empty()));
+    EXPECT_EQ(Stelvo::GetGameSettings(), nullptr);
+    EXPECT_EQ(Stelvo::GetLocalisedText("Generic.LevelNumber", 3), "-KEY NOT FOUND-");
+    EXPECT_TRUE(Stelvo::CheckCanPlay(count));
+    EXPECT_FALSE(Stelvo::IsInAirplaneMode());
+    Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+    EXPECT_TRUE(Stelvo::IsInAirplaneMode());
+    EXPECT_FALSE(Stelvo::HasPurchasedNoAds());
+    Stelvo::ShowRewardAd("bribe", count);  // offline, no pop-up to show: nothing
+    Stelvo::ShowInterstitialAd("level_failed", count);
+    Stelvo::ShowPopUpInfo(count);
+    Stelvo::SetInt("x", 1);
+    Stelvo::Save();
+    Stelvo::RecordNewPlay();
+    Stelvo::ShowRateUs();
+    Stelvo::IncreaseRewardAdOfferedCount();
+    Stelvo::TriggerHaptics(Stelvo::HapticType::LIGHT);
+    Stelvo::StopSFX();
+    EXPECT_EQ(callbacks, 0);
+}
+
+}  // namespace
