@@ -64,8 +64,31 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     RunResult first = RunHeist(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("offline"), std::string::npos);
-    EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager AppDelegateBlarevox "
+                                    "DeviceSettingsManager CoreUI SVInputController NetworkSettingsManager "
+                                    "LocalPushNotification CoreAccess ClientABTestSystem Server PlayerHandler "
+                                    "TextManager GameSettingsManager AudioManager HapticsManager\n"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("boots: 1,"), std::string::npos) << first.output;
+    // The menu music on the packaged mixer, and the pause, resume and quit fan-outs in order.
+    EXPECT_NE(first.output.find("audio: 13 channels, snapshot All, music MusicMenu (30.0 s clip, looping)"),
+              std::string::npos)
+        << first.output;
+    const size_t pause = first.output.find("\npause: CoreEvents.highPriorityOnApplicationPause "
+                                           "UseStatsManager.DoOnApplicationPause SaveDataManager.SaveToDisk "
+                                           "Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
+                                           "CoreEvents.lowPriorityOnApplicationPause\n");
+    const size_t resume = first.output.find("\nresume: CoreEvents.highPriorityOnApplicationPause "
+                                            "UseStatsManager.DoOnApplicationPause Server.DoOnApplicationPause");
+    const size_t quit = first.output.find("\nquit: CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk "
+                                          "Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
+    ASSERT_NE(pause, std::string::npos) << first.output;
+    ASSERT_NE(resume, std::string::npos) << first.output;
+    ASSERT_NE(quit, std::string::npos) << first.output;
+    EXPECT_LT(pause, resume);
+    EXPECT_LT(resume, quit);
+    // The settings document's three reminders while paused, none left after the resume.
+    EXPECT_NE(first.output.find("notifications: 3 scheduled while paused, 0 left scheduled"), std::string::npos)
+        << first.output;
 
     RunResult second = RunHeist(args);
     ASSERT_EQ(second.exitCode, 0) << second.output;
