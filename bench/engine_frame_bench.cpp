@@ -1,8 +1,13 @@
 // Engine frame against a plain loop doing the same phases, interleaved in one
 // process: 100, 1,000 and 10,000 objects with one trivial component each
-// (it counts its Update calls). The plain loop keeps the same kind of
-// objects in a vector, advances a fixed-step accumulator and calls Update on
-// each. Both must have counted the same calls.
+// (it counts its Update calls). The plain loop keeps objects of its own in a
+// vector, advances a fixed-step accumulator and calls Update on each through
+// its virtual. Both must have counted the same calls.
+//
+// Components are user code the engine cannot see into, so the plain loop may
+// not see into its objects either: their Update is a real virtual call
+// (not inlined, not guessed from the one override in this file), the way a
+// game's own loop over its behaviours would run.
 
 #include <benchmark/benchmark.h>
 
@@ -33,16 +38,27 @@ protected:
     void Update() override { ++*total; }
 };
 
-// The peer's object: a virtual Update like a component's.
-class PlainCounter {
+}  // namespace
+
+// The peer's objects: a virtual Update like a component's.
+class PlainBehaviour {
 public:
-    virtual ~PlainCounter() = default;
-    virtual void Update() { ++*total; }
+    virtual ~PlainBehaviour() = default;
+    virtual void Update() = 0;
+};
+
+namespace {
+
+class PlainCounter : public PlainBehaviour {
+public:
+    // Not inlined: the only override in this file would otherwise be guessed
+    // and inlined into the loop, which no game's loop over its behaviours gets.
+    [[gnu::noinline]] void Update() override { ++*total; }
     int64_t* total = nullptr;
 };
 
 struct PlainLoop {
-    std::vector<std::unique_ptr<PlainCounter>> objects;
+    std::vector<std::unique_ptr<PlainBehaviour>> objects;
     float accumulator = 0.0f;
     double time = 0.0;
     int64_t fixedSteps = 0;
@@ -69,8 +85,9 @@ void Build(int n) {
     s_peer = PlainLoop{};
     s_peerTotal = 0;
     for (int i = 0; i < n; ++i) {
-        s_peer.objects.push_back(std::make_unique<PlainCounter>());
-        s_peer.objects.back()->total = &s_peerTotal;
+        auto o = std::make_unique<PlainCounter>();
+        o->total = &s_peerTotal;
+        s_peer.objects.push_back(std::move(o));
     }
     s_peer.Tick(FRAME);
 }

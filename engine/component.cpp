@@ -1,8 +1,26 @@
 #include "engine/component.h"
 
+#include "engine/detail/component_pool.h"
 #include "engine/detail/object_host.h"
 
 namespace Engine {
+
+void* Component::operator new(std::size_t size) { return Detail::ComponentPool::Instance().Allocate(size); }
+
+void* Component::operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+
+void Component::operator delete(void* memory, std::size_t size) noexcept {
+    Detail::ComponentPool::Instance().Free(memory, size);
+}
+
+void Component::operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept {
+    (void)size;
+    ::operator delete(memory, alignment);
+}
+
+void Component::Update() { m_frameCallbacks &= ~CALLS_UPDATE; }
+void Component::FixedUpdate() { m_frameCallbacks &= ~CALLS_FIXED_UPDATE; }
+void Component::LateUpdate() { m_frameCallbacks &= ~CALLS_LATE_UPDATE; }
 
 Transform* Component::GetTransform() const { return m_transform; }
 

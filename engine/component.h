@@ -14,8 +14,10 @@
 // ExecutionOrder() orders components within each phase (lower first, then
 // creation order).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -54,6 +56,13 @@ public:
     // Enabled, awake and its game object active in the hierarchy.
     bool IsActiveAndEnabled() const { return m_liveEnabled; }
 
+    // Components of one size share blocks of memory (engine/detail/component_pool.h),
+    // so that a frame phase reads them in order. Over-aligned types use the global heap.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
+
     // Lower values run first in every phase. Read once, when the component is added.
     virtual int ExecutionOrder() const { return 0; }
 
@@ -76,10 +85,11 @@ protected:
     virtual void Start() {}
     // The engine calls these only on components that override them: the
     // base versions tell it so the first time they run (an override never
-    // calls them).
-    virtual void Update() { m_frameCallbacks &= ~CALLS_UPDATE; }
-    virtual void FixedUpdate() { m_frameCallbacks &= ~CALLS_FIXED_UPDATE; }
-    virtual void LateUpdate() { m_frameCallbacks &= ~CALLS_LATE_UPDATE; }
+    // calls them). They are defined out of line, so that the frame loop calls
+    // through the virtual instead of guessing the base version.
+    virtual void Update();
+    virtual void FixedUpdate();
+    virtual void LateUpdate();
     virtual void OnTriggerEnter(Ref<Collider> other) { (void)other; }
     virtual void OnTriggerStay(Ref<Collider> other) { (void)other; }
     virtual void OnTriggerExit(Ref<Collider> other) { (void)other; }

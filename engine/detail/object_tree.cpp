@@ -19,6 +19,12 @@ bool ObjectTree::UpdateOrder(const Component* a, const Component* b) {
     return a->m_order < b->m_order || (a->m_order == b->m_order && a->m_sequence < b->m_sequence);
 }
 
+constexpr uint8_t ObjectTree::PhaseBit(int phase) {
+    return phase == static_cast<int>(Phase::Fixed)    ? Component::CALLS_FIXED_UPDATE
+           : phase == static_cast<int>(Phase::Update) ? Component::CALLS_UPDATE
+                                                      : Component::CALLS_LATE_UPDATE;
+}
+
 bool ObjectTree::IsLive(const Component* c) { return c && !c->m_destroyed; }
 
 // ---------------------------------------------------------------- component lists
@@ -74,36 +80,57 @@ void ObjectTree::StartNewComponents() {
         std::erase_if(m_unstarted, [](Component* c) { return c->m_started || c->m_destroyed; });
 }
 
-void ObjectTree::RunPhase(Phase phase) {
-    const int index = static_cast<int>(phase);
-    const uint8_t bit = phase == Phase::Fixed    ? Component::CALLS_FIXED_UPDATE
-                        : phase == Phase::Update ? Component::CALLS_UPDATE
-                                                 : Component::CALLS_LATE_UPDATE;
-    std::vector<Component*>& list = m_phases[index];
+template <ObjectTree::Phase PHASE>
+void ObjectTree::RunPhase() {
+    constexpr int index = static_cast<int>(PHASE);
+    constexpr uint8_t bit = PhaseBit(index);
+    constexpr const char* what = PHASE == Phase::Fixed ? "FixedUpdate" : PHASE == Phase::Update ? "Update" : "LateUpdate";
+    // Nothing inserts into or compacts a phase list while a walk is under way
+    // (new components wait in m_newComponents): its items and size hold.
+    const std::vector<Component*>& list = m_phases[index];
+    Component* const* items = list.data();
+    const size_t n = list.size();
+    if (n == 0) return;
     ++m_iterating;
     bool prune = false;
-    for (size_t i = 0, n = list.size(); i < n; ++i) {
-        Component* c = list[i];
-        if (c->m_destroyed || !c->m_liveEnabled || !c->m_started) continue;
-        switch (phase) {
-            case Phase::Fixed: Guarded("FixedUpdate", [c] { c->FixedUpdate(); }); break;
-            case Phase::Update: Guarded("Update", [c] { c->Update(); }); break;
-            case Phase::Late: Guarded("LateUpdate", [c] { c->LateUpdate(); }); break;
+    size_t i = 0;
+    // An exception from one callback is logged and the walk goes on with the
+    // next component; the try block is entered once per throw, not per call.
+    while (i < n) {
+        try {
+            for (; i < n; ++i) {
+                Component* c = items[i];
+                // A destroyed component is never live-enabled.
+                if (!c->m_liveEnabled || !c->m_started) continue;
+                if constexpr (PHASE == Phase::Fixed) c->FixedUpdate();
+                else if constexpr (PHASE == Phase::Update) c->Update();
+                else c->LateUpdate();
+                prune |= !(c->m_frameCallbacks & bit);
+            }
+        } catch (const std::exception& e) {
+            Log::Exception(std::string(what) + ": " + e.what());
+            prune |= !(items[i]->m_frameCallbacks & bit);
+            ++i;
+        } catch (...) {
+            Log::Exception(std::string(what) + ": unknown exception");
+            prune |= !(items[i]->m_frameCallbacks & bit);
+            ++i;
         }
-        if (!(c->m_frameCallbacks & bit)) prune = true;
     }
     --m_iterating;
     if (prune) m_phasePruneDue[index] = true;
 }
+
+void ObjectTree::RunFixedUpdate() { RunPhase<Phase::Fixed>(); }
+void ObjectTree::RunUpdate() { RunPhase<Phase::Update>(); }
+void ObjectTree::RunLateUpdate() { RunPhase<Phase::Late>(); }
 
 void ObjectTree::Compact() {
     if (m_iterating > 0) return;
     for (int i = 0; i < PHASES; ++i) {
         if (!m_compactDue && !m_phasePruneDue[i]) continue;
         m_phasePruneDue[i] = false;
-        const uint8_t bit = i == static_cast<int>(Phase::Fixed)    ? Component::CALLS_FIXED_UPDATE
-                            : i == static_cast<int>(Phase::Update) ? Component::CALLS_UPDATE
-                                                                   : Component::CALLS_LATE_UPDATE;
+        const uint8_t bit = PhaseBit(i);
         std::erase_if(m_phases[i], [bit](Component* c) { return c->m_destroyed || !(c->m_frameCallbacks & bit); });
     }
     if (!m_compactDue) return;

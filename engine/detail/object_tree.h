@@ -87,9 +87,9 @@ public:
     // Start of every enabled component that has not started yet.
     void StartNewComponents();
     // The frame phases, in update order, on started, enabled components.
-    void RunFixedUpdate() { RunPhase(Phase::Fixed); }
-    void RunUpdate() { RunPhase(Phase::Update); }
-    void RunLateUpdate() { RunPhase(Phase::Late); }
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
     void MergeNew();
     // A component or object was destroyed: the lists need compacting.
     void NoteDestroyed() { m_compactDue = true; }
@@ -102,7 +102,10 @@ private:
     enum class Phase { Fixed, Update, Late };
     static constexpr int PHASES = 3;
 
-    void RunPhase(Phase phase);
+    // The bit of Component::m_frameCallbacks that a phase's callback clears.
+    static constexpr uint8_t PhaseBit(int phase);
+    template <Phase PHASE>
+    void RunPhase();
     static bool IsLive(const Component* c);
     static bool UpdateOrder(const Component* a, const Component* b);
     void InsertComponent(Component* c);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
 #include "engine/engine.h"
 #include "tests/engine/recorder.h"
 #include "tests/support/frame_driver.h"
@@ -334,6 +339,96 @@ TEST_F(LifecycleTest, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
     EXPECT_EQ(r->updates, 2);
     EXPECT_EQ(log.Count(LogLevel::Exception), 2u);
     EXPECT_TRUE(log.Contains(LogLevel::Exception, "boom"));
+}
+
+// Changes that an earlier component's Update makes to a later one: the later
+// one's Update runs in the same walk exactly when it is then live and started.
+class Changer : public Component {
+public:
+    std::function<void()> change;
+
+protected:
+    void Update() override {
+        if (change) std::exchange(change, {})();
+    }
+};
+
+TEST_F(LifecycleTest, ChangesDuringAPhaseReachLaterComponentsOfTheSameWalk) {
+    struct Case {
+        const char* name;
+        bool startDisabled;
+        std::function<void(Recorder*)> change;
+        int updatesInThatFrame;
+    };
+    const Case cases[] = {
+        {"disabled", false, [](Recorder* r) { r->SetEnabled(false); }, 0},
+        {"enabled again", true, [](Recorder* r) { r->SetEnabled(true); }, 1},
+        {"object deactivated", false, [](Recorder* r) { r->GetGameObject()->SetActive(false); }, 0},
+        {"destroyed at once", false, [](Recorder* r) { DestroyImmediate(r); }, 0},
+        {"destroyed at the end of the frame", false, [](Recorder* r) { Destroy(r); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        driver.Install();
+        auto* changer = GameObject::Create("First")->AddComponent<Changer>();
+        auto* later = GameObject::Create("Later")->AddComponent<Recorder>("L");
+        if (c.startDisabled) {
+            driver.Step();  // started while enabled, then switched off
+            later->SetEnabled(false);
+        }
+        driver.Step();
+        changer->change = [&c, later] { c.change(later); };
+        Journal().clear();
+        driver.Step();
+        EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "L.Update"), c.updatesInThatFrame);
+    }
+}
+
+class Idle : public Component {};
+
+TEST_F(LifecycleTest, ComponentsWithoutFrameCallbacksLeaveThePhasesButKeepTheirPlace) {
+    // Between components that override Update, ones that do not are dropped
+    // from the walk after their first frame; the order of the rest holds, and
+    // one enabled later still gets its Start and Update in order.
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("A");
+    for (int i = 0; i < 5; ++i) go->AddComponent<Idle>();
+    auto* b = go->AddComponent<Recorder>("B");
+    b->SetEnabled(false);
+    go->AddComponent<Recorder>("C");
+    driver.Step(3);
+    Journal().clear();
+    b->SetEnabled(true);
+    driver.Step();
+    EXPECT_EQ(JournalWithout("Fixed"), (Strings{"B.OnEnable", "B.Start", "A.Update", "B.Update", "C.Update",
+                                                "A.LateUpdate", "B.LateUpdate", "C.LateUpdate"}));
+}
+
+class ThrowsOnce : public Component {
+public:
+    int updates = 0;
+
+protected:
+    void Update() override {
+        if (++updates == 1) throw std::runtime_error("first frame");
+    }
+};
+
+TEST_F(LifecycleTest, ExceptionsFromSeveralComponentsEachSkipOnlyTheirOwnCall) {
+    LogCapture log;
+    std::vector<Recorder*> recorders;
+    std::vector<ThrowsOnce*> throwers;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* go = GameObject::Create("O");
+        throwers.push_back(go->AddComponent<ThrowsOnce>());
+        recorders.push_back(go->AddComponent<Recorder>("R"));
+    }
+    driver.Step(2);
+    for (auto* r : recorders) EXPECT_EQ(r->updates, 2);
+    for (auto* t : throwers) EXPECT_EQ(t->updates, 2);
+    EXPECT_EQ(log.Count(LogLevel::Exception), 3u);
+    EXPECT_TRUE(log.Contains(LogLevel::Exception, "Update: first frame"));
 }
 
 TEST_F(LifecycleTest, ResetDestroysLiveObjectsWithCallbacksAndRunsHooks) {
