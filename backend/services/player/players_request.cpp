@@ -5,7 +5,7 @@
 #include "backend/queue/server.h"
 #include "backend/services/service_request.h"
 #include "core/device/vendor_id.h"
-#include "engine/runtime.h"
+#include "platform/reset_hooks.h"
 
 namespace SVServer::Player {
 
@@ -74,13 +74,14 @@ SVCore::Utils::JsonTable PlayersRequest::FBAuthOptions::GeneratePayload() const 
 
 Server::ResponseCallback& PlayersRequest::NewUserCreatedServerCallback() {
     static Server::ResponseCallback s_callback;
-    static const bool s_hooked = [] {
-        Engine::Runtime::AddResetHook([] { s_callback = nullptr; });
-        return true;
-    }();
-    (void)s_hooked;
     return s_callback;
 }
+
+namespace {
+// The back-end client of a run installs the hook; a new run starts without it.
+[[maybe_unused]] const bool s_resetRegistered = Platform::ResetHooks::Add(
+    Platform::ResetHooks::Scope::Services, [] { PlayersRequest::SetNewUserCreatedServerCallback(nullptr); });
+}  // namespace
 
 void PlayersRequest::SetNewUserCreatedServerCallback(Server::ResponseCallback callback) {
     NewUserCreatedServerCallback() = std::move(callback);

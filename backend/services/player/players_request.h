@@ -94,7 +94,7 @@ public:
                                       Server::ResponseCallback successCallback, Server::ResponseCallback cacheCallback);
     static constexpr const char* FACEBOOK_AUTHENTICATE_ACTION = "facebook-authenticate";
 
-    // The new-user hook (the back-end client installs it; cleared by the engine reset).
+    // The new-user hook (the back-end client installs it; a new run starts without it).
     static void SetNewUserCreatedServerCallback(Server::ResponseCallback callback);
 
 private:
