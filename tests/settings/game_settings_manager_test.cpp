@@ -17,7 +17,7 @@
 #include "settings/manager/game_settings_access.h"
 #include "settings/manager/game_settings_events.h"
 #include "settings/manager/game_settings_manager.h"
-#include "tests/support/backend_client_fixture.h"
+#include "tests/settings/settings_manager_fixture.h"
 
 namespace {
 
@@ -30,32 +30,22 @@ public:
     std::shared_ptr<GameSettings> GetGameSettings() override { return document; }
 };
 
-class SettingsManagerTest : public TestSupport::BackendClientTest {
+class SettingsManagerTest : public SettingsTest::SettingsManagerFixture {
 protected:
-    void PrepareClient() override { GameSettings::RegisterType(); }
     void SetUp() override {
-        BackendClientTest::SetUp();
+        SettingsManagerFixture::SetUp();
         m_now = Platform::Clock::NowMillis();
         Platform::Clock::SetNowSource([this] { return m_now; });
         GameSettingsEvents::GameSettingsUpdated().Subscribe([this] { ++m_updates; });
         m_packaged.document->gameID = std::string("packaged");
     }
-    void TearDown() override {
-        m_manager.reset();
-        BackendClientTest::TearDown();
-    }
-    void StartManager() {
-        m_manager = std::make_unique<GameSettingsManager>();
-        m_manager->Initialise(&m_packaged);
-        SVCore::Kestrun::InitialiseGameSettingsKestrun(m_manager.get());
-    }
+    void StartManager() { SettingsManagerFixture::StartManager(&m_packaged); }
     size_t SettingsRequests() const { return SeenOn("/games-settings").size(); }
     bool AwaitAnswer() {
         return RunUntil([this] { return !m_manager->RequestSent(); });
     }
 
     Packaged m_packaged;
-    std::unique_ptr<GameSettingsManager> m_manager;
     int64_t m_now = 0;
     int m_updates = 0;
 };

@@ -24,7 +24,7 @@
 #include "settings/manager/game_settings_manager.h"
 #include "settings/manager/settings_sources.h"
 #include "settings/settings_sections.h"
-#include "tests/support/backend_client_fixture.h"
+#include "tests/settings/settings_manager_fixture.h"
 
 namespace {
 
@@ -87,21 +87,11 @@ void PrintTo(const Answers& a, std::ostream* os) {
         << ", document " << a.hasDocument << "}";
 }
 
-class SettingsSourcesTest : public TestSupport::BackendClientTest {
+class SettingsSourcesTest : public SettingsTest::SettingsManagerFixture {
 protected:
-    void PrepareClient() override { GameSettings::RegisterType(); }
-    void TearDown() override {
-        m_manager.reset();
-        BackendClientTest::TearDown();
-    }
-    void StartManager() {
-        m_manager = std::make_unique<GameSettingsManager>();
-        m_manager->Initialise(&m_packaged);
-        SVCore::Kestrun::InitialiseGameSettingsKestrun(m_manager.get());
-    }
+    void StartManager() { SettingsManagerFixture::StartManager(&m_packaged); }
 
     Packaged m_packaged;
-    std::unique_ptr<GameSettingsManager> m_manager;
 };
 
 struct Sources {

@@ -138,6 +138,17 @@ std::mutex& DefaultHandlersMutex() {
     return mutex;
 }
 
+// An answer whose one hit is the player's record.
+BackendAnswer PlayerAnswer(int code, std::string message, const std::string& id, const JsonTable& record) {
+    BackendAnswer answer;
+    answer.code = code;
+    answer.message = std::move(message);
+    answer.resources.Set("hits", JsonTable{{id, record}});
+    answer.resources.Set("order", JsonList{JsonValue(id)});
+    answer.resources.Set("helper_objects", JsonTable{});
+    return answer;
+}
+
 int HttpStatusFor(const BackendAnswer& answer) {
     if (answer.httpStatus > 0) return answer.httpStatus;
     if (answer.code >= 400 && answer.code <= 599) return answer.code;
@@ -630,13 +641,7 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
         }
         record.Set("updated_on", now);
         record.Set("last_active", now);
-        BackendAnswer answer;
-        answer.code = 203;
-        answer.message = "Updated";
-        answer.resources.Set("hits", JsonTable{{it->first, record}});
-        answer.resources.Set("order", JsonList{it->first});
-        answer.resources.Set("helper_objects", JsonTable{});
-        return answer;
+        return PlayerAnswer(203, "Updated", it->first, record);
     }
 
     std::vector<std::string> ids;
@@ -681,12 +686,7 @@ BackendAnswer LoopbackBackend::CreatePlayer(const BackendRequest& request) {
         extraData = m_newPlayerExtraData;
         m_players[player.id] = player;
     }
-    BackendAnswer answer;
-    answer.code = 201;
-    answer.message = "Created";
-    answer.resources.Set("hits", JsonTable{{player.id, player.record}});
-    answer.resources.Set("order", JsonList{JsonValue(player.id)});
-    answer.resources.Set("helper_objects", JsonTable{});
+    BackendAnswer answer = PlayerAnswer(201, "Created", player.id, player.record);
     answer.resources.Set("creation_key", player.creationKey);
     if (extraData.Size() != 0) answer.resources.Set("extra_data", std::move(extraData));
     return answer;
@@ -704,13 +704,7 @@ BackendAnswer LoopbackBackend::AuthenticateWithSocialAccount(const BackendReques
         player.record.Set("facebook_business_token", *s);
     player.record.Set("pristine_player", false);
     player.record.Set("updated_on", now);
-    BackendAnswer answer;
-    answer.code = 205;
-    answer.message = "Authenticated";
-    answer.resources.Set("hits", JsonTable{{player.id, player.record}});
-    answer.resources.Set("order", JsonList{JsonValue(player.id)});
-    answer.resources.Set("helper_objects", JsonTable{});
-    return answer;
+    return PlayerAnswer(205, "Authenticated", player.id, player.record);
 }
 
 std::optional<std::string> LoopbackBackend::FindFixture(const std::vector<std::string>& segments) const {
