@@ -91,7 +91,10 @@ protected:
         std::string q;
         for (const auto& [k, v] : payload) {
             std::string text = v.IsString() ? v.AsString() : *JSON::JsonEncode(v);
-            q += (q.empty() ? "" : "&") + Escape(k) + "=" + Escape(text);
+            if (!q.empty()) q += '&';
+            q += Escape(k);
+            q += '=';
+            q += Escape(text);
         }
         return q;
     }

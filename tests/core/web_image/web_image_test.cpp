@@ -44,7 +44,6 @@ namespace FS = Platform::FileSystem;
 
 // 2026-06-01 12:00:00 UTC.
 constexpr int64_t NOW_MS = 1780315200000;
-constexpr std::size_t MIB = 1024 * 1024;
 
 // Serves fixed answers by path; a held path answers only after Release().
 class PictureServer {
