@@ -59,22 +59,13 @@ using SVCore::UI::SettingsLinks;
 using SVUserInterface::PopUpBase;
 using SVUserInterface::UIAnimator;
 
-// The back-end client as far as the pop-up asks it: the player's id.
-class PlayerIdServer : public SVCore::IServerModule {
-public:
-    bool GetHasAuthPlayer() const override { return !playerId.empty(); }
-    std::string GetPlayerID() const override { return playerId; }
-    std::string GetInstallID() const override { return "install"; }
-    bool GetIsLiveEnvironment() const override { return false; }
-    std::optional<std::string> GetClientABGroupIDFromTestID(const std::string&) const override { return {}; }
-    void WriteOutCache() override {}
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-    std::string playerId = "player-42";
-};
-
 class PopUpSettingsTest : public TestSupport::ServiceTest {
 protected:
+    PopUpSettingsTest() {
+        m_server.playerId = "player-42";
+        m_server.installId = "install";
+    }
+
     void SetUp() override {
         ServiceTest::SetUp();
         SVCore::RegisterCoreComponentTypes();  // the packaged template's types
@@ -210,7 +201,7 @@ protected:
     SettingsLinks::Links m_links;
     TestSupport::RecordingAnalytics m_analytics;
     TestSupport::RecordingAnalyticsManager m_records;
-    PlayerIdServer m_server;
+    TestSupport::FakeServerIdentity m_server;
     std::unique_ptr<SVCore::UI::CoreUI> m_coreUI;
     std::unique_ptr<SVCore::SaveData::SaveDataManager> m_saveData;
     std::unique_ptr<SVLocalisation::Localisation::TextManager> m_text;
