@@ -148,6 +148,7 @@ TEST_F(BootstrapTest, SecondBootstrapIsGoneByTheEndOfTheFrameAndBuildsNothing) {
     EXPECT_EQ(Engine::FindObjectsOfType<Bootstrap>(true).size(), 1u);
     EXPECT_EQ(Engine::FindObjectsOfType<SVCore::DeviceSettingsManager>(true).size(), 1u);
     EXPECT_EQ(Engine::FindObjectsOfType<SVCore::AppDelegateBlarevox>(true).size(), 1u);
+    EXPECT_EQ(Engine::FindObjectsOfType<SVHaptics::Haptics::HapticsManager>(true).size(), 1u);
     EXPECT_EQ(Kestrun::Core()->GetSaveDataManager(), firstSave);
     EXPECT_EQ(Platform::Broadcast::StartCount(), 1);
 }
