@@ -21,6 +21,7 @@
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
+#include "tests/support/boot_scene.h"
 
 namespace QueueTest {
 namespace {
@@ -33,14 +34,7 @@ protected:
     void Boot() {
         SVCore::RegisterCoreComponentTypes();
         SVServer::ServerModule::InstallInBootstrap();
-        nlohmann::json scene = {
-            {"objects",
-             {{{"id", 1},
-               {"name", "Boot"},
-               {"components",
-                {{{"type", "ProjectSaveDataInterface"}, {"id", 11}},
-                 {{"type", "SVCore.Bootstrap"}, {"id", 10}, {"fields", {{"saveDataInterface", {{"ref", 11}}}}}}}}}}}};
-        Engine::SceneManager::LoadSceneFromJson("Boot", scene);
+        Engine::SceneManager::LoadSceneFromJson("Boot", TestSupport::BootScene());
     }
     // The queue of the module the bootstrap built.
     Server& BootServer() { return *SVServer::ServerAccess::GetServer(); }

@@ -34,6 +34,7 @@
 #include "platform/key_value_store.h"
 #include "platform/local_notifications.h"
 #include "tests/support/recording_doubles.h"
+#include "tests/support/boot_scene.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -91,14 +92,7 @@ protected:
         Kestrun::InitialiseMarketKestrun(&m_market);
         Kestrun::InitialiseCrossPromotionKestrun(&m_crossPromotionManager, &m_crossPromotionDisplay);
 
-        nlohmann::json scene = {
-            {"objects",
-             {{{"id", 1},
-               {"name", "Boot"},
-               {"components",
-                {{{"type", "ProjectSaveDataInterface"}, {"id", 11}},
-                 {{"type", "SVCore.Bootstrap"}, {"id", 10}, {"fields", {{"saveDataInterface", {{"ref", 11}}}}}}}}}}}};
-        Engine::SceneManager::LoadSceneFromJson("Boot", scene);
+        Engine::SceneManager::LoadSceneFromJson("Boot", TestSupport::BootScene());
         ASSERT_NE(Bootstrap::Instance(), nullptr);
         m_cancelAllsAtBoot = LocalNotifications::CancelAllCount();
         m_now = PAUSE_MS;

@@ -18,6 +18,7 @@
 #include "core/facade/module_interfaces.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
+#include "tests/support/boot_scene.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -55,16 +56,7 @@ protected:
         SVCore::Events::CoreEvents::lowPriorityOnApplicationQuit.Subscribe([] { g_log.push_back("low quit"); });
     }
 
-    static void Boot() {
-        nlohmann::json scene = {
-            {"objects",
-             {{{"id", 1},
-               {"name", "Boot"},
-               {"components",
-                {{{"type", "ProjectSaveDataInterface"}, {"id", 11}},
-                 {{"type", "SVCore.Bootstrap"}, {"id", 10}, {"fields", {{"saveDataInterface", {{"ref", 11}}}}}}}}}}}};
-        Engine::SceneManager::LoadSceneFromJson("Boot", scene);
-    }
+    static void Boot() { Engine::SceneManager::LoadSceneFromJson("Boot", TestSupport::BootScene()); }
 };
 
 TEST_F(BootstrapServerStepTest, WithoutAFactoryThereIsNoClientAndTheFanOutsSkipIt) {

@@ -28,6 +28,7 @@
 #include "platform/file_system.h"
 #include "platform/key_value_store.h"
 #include "platform/native_plugins.h"
+#include "tests/support/boot_scene.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -50,25 +51,22 @@ protected:
     }
 };
 
+// The boot scene with inactive game objects listed for the execution order.
 nlohmann::json BootScene(const std::vector<std::string>& gameObjects = {}) {
-    nlohmann::json objects = nlohmann::json::array();
+    nlohmann::json games = nlohmann::json::array();
     nlohmann::json order = nlohmann::json::array();
     int id = 100;
     for (const auto& name : gameObjects) {
-        objects.push_back({{"id", id}, {"name", name}, {"active", false}, {"components", {{{"type", "OrderProbe"}}}}});
+        games.push_back({{"id", id}, {"name", name}, {"active", false}, {"components", {{{"type", "OrderProbe"}}}}});
         order.push_back({{"ref", id}});
         ++id;
     }
     // Listed in reverse of the scene order, so that the list, not the scene, decides.
     std::reverse(order.begin(), order.end());
-    objects.push_back({{"id", 1},
-                       {"name", "Boot"},
-                       {"components",
-                        {{{"type", "ProjectSaveDataInterface"}, {"id", 11}},
-                         {{"type", "SVCore.Bootstrap"},
-                          {"id", 10},
-                          {"fields", {{"saveDataInterface", {{"ref", 11}}}, {"sceneExecutionOrder", order}}}}}}});
-    return {{"objects", objects}};
+    nlohmann::json scene = TestSupport::BootScene({{"sceneExecutionOrder", order}});
+    games.insert(games.end(), scene["objects"].begin(), scene["objects"].end());
+    scene["objects"] = games;
+    return scene;
 }
 
 class BootstrapTest : public TestSupport::ServiceTest {
