@@ -11,10 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +19,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/runtime.h"
-#include "bench/collecting_reporter.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -114,33 +111,21 @@ bool SameWork(int n) {
     return s_oursTotal == s_peerTotal && s_oursTotal == static_cast<int64_t>(n) * 101;
 }
 
-using HeistBench::CollectingReporter;
-
 }  // namespace
+
+BENCHMARK(Ours)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(Peer)->Arg(100)->Arg(1000)->Arg(10000);
 
 int main(int argc, char** argv) {
     for (int n : SIZES) {
-        if (!SameWork(n)) {
-            std::fprintf(stderr, "engine frame and plain loop did not count the same calls (%d objects)\n", n);
-            return 1;
-        }
+        const std::string what = "engine frame and plain loop did not count the same calls (" + std::to_string(n) + " objects)";
+        BenchRatio::Require(SameWork(n), what.c_str());
     }
-    benchmark::Initialize(&argc, argv);
-    constexpr int ROUNDS = 7;
-    for (int round = 0; round < ROUNDS; ++round)
-        for (int n : SIZES) {
-            benchmark::RegisterBenchmark("engine_frame", Ours)->Arg(n)->MinTime(0.05);
-            benchmark::RegisterBenchmark("plain_loop", Peer)->Arg(n)->MinTime(0.05);
-        }
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (int n : SIZES) {
-        const double ours = reporter.Median("engine_frame/" + std::to_string(n) + "/min_time:0.050");
-        const double peer = reporter.Median("plain_loop/" + std::to_string(n) + "/min_time:0.050");
-        std::printf("RATIO\tengine frame, %d objects with one trivial component\tplain loop, same phases\t%.2f\n", n,
-                    peer > 0 ? ours / peer : 0.0);
-    }
+    std::vector<BenchRatio::Comparison> comparisons;
+    for (int n : SIZES)
+        comparisons.push_back({"engine frame, " + std::to_string(n) + " objects with one trivial component",
+                               "plain loop, same phases", "Ours/" + std::to_string(n), "Peer/" + std::to_string(n)});
+    const int status = BenchRatio::Main(argc, argv, comparisons);
     Engine::Runtime::Reset();
-    return 0;
+    return status;
 }

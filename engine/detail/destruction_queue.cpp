@@ -24,7 +24,7 @@ void DestructionQueue::Request(Component* component, double dueTime, bool outsid
     m_pending.push_back({Ref<Object>(component), false, dueTime, outsideFrame});
 }
 
-void DestructionQueue::ProcessDue(double now, bool outsideFrameOnly) {
+void DestructionQueue::ProcessPending(double now, bool outsideFrameOnly) {
     auto isDue = [&](const Pending& p) {
         return p.dueTime <= now + TIME_EPSILON && (!outsideFrameOnly || p.outsideFrame);
     };
@@ -119,8 +119,7 @@ void DestructionQueue::Bury(std::unique_ptr<GameObject> object) {
     if (object) m_graveyard.push_back(std::move(object));
 }
 
-void DestructionQueue::FreeGraveyard() {
-    if (m_graveyard.empty()) return;
+void DestructionQueue::FreeBuried() {
     // Nothing of the engine points into these any more (lists were compacted).
     auto dead = std::move(m_graveyard);
     m_graveyard.clear();

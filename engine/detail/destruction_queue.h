@@ -34,7 +34,9 @@ public:
     void Request(Component* component, double dueTime, bool outsideFrame);
     // Carries out the requests due at `now` (only those made outside a frame
     // with `outsideFrameOnly`); requests made by the callbacks run too.
-    void ProcessDue(double now, bool outsideFrameOnly = false);
+    void ProcessDue(double now, bool outsideFrameOnly = false) {
+        if (!m_pending.empty()) ProcessPending(now, outsideFrameOnly);
+    }
 
     // OnDisable and OnDestroy of the tree's components, then the tree is
     // taken out of its scene and buried.
@@ -42,10 +44,15 @@ public:
     void DestroyComponentNow(Component* component);
     // Keeps a dead object until FreeGraveyard.
     void Bury(std::unique_ptr<GameObject> object);
-    void FreeGraveyard();
+    void FreeGraveyard() {
+        if (!m_graveyard.empty()) FreeBuried();
+    }
     void Clear();
 
 private:
+    void ProcessPending(double now, bool outsideFrameOnly);
+    void FreeBuried();
+
     struct Pending {
         Ref<Object> target;
         bool isObject;

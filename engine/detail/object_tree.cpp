@@ -50,8 +50,7 @@ void ObjectTree::InsertComponent(Component* c) {
     InsertOrdered(m_unstarted, c, &UpdateOrder);
 }
 
-void ObjectTree::MergeNew() {
-    if (m_newComponents.empty() || m_iterating > 0) return;
+void ObjectTree::MergePending() {
     auto pending = std::move(m_newComponents);
     m_newComponents.clear();
     for (Component* c : pending) {
@@ -62,7 +61,7 @@ void ObjectTree::MergeNew() {
     }
 }
 
-void ObjectTree::StartNewComponents() {
+void ObjectTree::StartUnstarted() {
     MergeNew();
     if (m_unstarted.empty()) return;
     ++m_iterating;
@@ -121,12 +120,11 @@ void ObjectTree::RunPhase() {
     if (prune) m_phasePruneDue[index] = true;
 }
 
-void ObjectTree::RunFixedUpdate() { RunPhase<Phase::Fixed>(); }
-void ObjectTree::RunUpdate() { RunPhase<Phase::Update>(); }
-void ObjectTree::RunLateUpdate() { RunPhase<Phase::Late>(); }
+template void ObjectTree::RunPhase<ObjectTree::Phase::Fixed>();
+template void ObjectTree::RunPhase<ObjectTree::Phase::Update>();
+template void ObjectTree::RunPhase<ObjectTree::Phase::Late>();
 
-void ObjectTree::Compact() {
-    if (m_iterating > 0) return;
+void ObjectTree::CompactLists() {
     for (int i = 0; i < PHASES; ++i) {
         if (!m_compactDue && !m_phasePruneDue[i]) continue;
         m_phasePruneDue[i] = false;

@@ -84,18 +84,32 @@ public:
             if (IsLive(c))
                 if (!f(c)) return;
     }
+    // The steps below answer at once (inline) when they have nothing to do.
     // Start of every enabled component that has not started yet.
-    void StartNewComponents();
+    void StartNewComponents() {
+        if (!m_newComponents.empty() || !m_unstarted.empty()) StartUnstarted();
+    }
     // The frame phases, in update order, on started, enabled components.
-    void RunFixedUpdate();
-    void RunUpdate();
-    void RunLateUpdate();
-    void MergeNew();
+    void RunFixedUpdate() {
+        if (!m_phases[static_cast<int>(Phase::Fixed)].empty()) RunPhase<Phase::Fixed>();
+    }
+    void RunUpdate() {
+        if (!m_phases[static_cast<int>(Phase::Update)].empty()) RunPhase<Phase::Update>();
+    }
+    void RunLateUpdate() {
+        if (!m_phases[static_cast<int>(Phase::Late)].empty()) RunPhase<Phase::Late>();
+    }
+    void MergeNew() {
+        if (!m_newComponents.empty() && m_iterating == 0) MergePending();
+    }
     // A component or object was destroyed: the lists need compacting.
     void NoteDestroyed() { m_compactDue = true; }
     // Drops destroyed components (and those without a phase's callback) from
     // the lists, when something asked for it; outside walks only.
-    void Compact();
+    void Compact() {
+        if (m_iterating == 0 && (m_compactDue || m_phasePruneDue[0] || m_phasePruneDue[1] || m_phasePruneDue[2]))
+            CompactLists();
+    }
     void Clear();
 
 private:
@@ -106,6 +120,9 @@ private:
     static constexpr uint8_t PhaseBit(int phase);
     template <Phase PHASE>
     void RunPhase();
+    void StartUnstarted();
+    void MergePending();
+    void CompactLists();
     static bool IsLive(const Component* c);
     static bool UpdateOrder(const Component* a, const Component* b);
     void InsertComponent(Component* c);

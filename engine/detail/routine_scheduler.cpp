@@ -1,5 +1,6 @@
 #include "engine/detail/routine_scheduler.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -156,7 +157,7 @@ void RoutineScheduler::Visit(Task& t, bool endOfFrame) {
     if (ready && !t.ended && !t.stopRequested) Resume(t);
 }
 
-void RoutineScheduler::RunPass(bool endOfFrame) {
+void RoutineScheduler::RunPassOver(bool endOfFrame) {
     m_inEndOfFramePass = endOfFrame;
     const size_t n = m_tasks.size();
     uint64_t endedBefore = m_endedCount;
@@ -180,12 +181,16 @@ void RoutineScheduler::EndAll() {
     }
 }
 
-void RoutineScheduler::Compact() {
+void RoutineScheduler::CompactEnded() {
     std::erase_if(m_tasks, [](const std::unique_ptr<Task>& t) { return t->ended && !t->running; });
+    // A record still running (ended from inside its own step) goes next time.
+    if (std::none_of(m_tasks.begin(), m_tasks.end(), [](const std::unique_ptr<Task>& t) { return t->ended; }))
+        m_endedAtCompact = m_endedCount;
 }
 
 void RoutineScheduler::Clear() {
     m_tasks.clear();
+    m_endedAtCompact = m_endedCount;
     m_current = nullptr;
     m_inEndOfFramePass = false;
 }

@@ -44,15 +44,24 @@ public:
     // Records the wait of the routine being stepped.
     void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
     // Resumes the routines whose wait is over: the end-of-frame waits, or all the others.
-    void RunPass(bool endOfFrame);
+    // A frame without routines answers at once.
+    void RunPass(bool endOfFrame) {
+        if (!m_tasks.empty()) RunPassOver(endOfFrame);
+    }
 
     // Ends every routine (their frames are freed unless one is running).
     void EndAll();
-    // Drops the records of ended routines; only outside a pass.
-    void Compact();
+    // Drops the records of ended routines; only outside a pass. Answers at
+    // once when no routine ended since the last time.
+    void Compact() {
+        if (m_endedCount != m_endedAtCompact) CompactEnded();
+    }
     void Clear();
 
 private:
+    void RunPassOver(bool endOfFrame);
+    void CompactEnded();
+
     struct Task {
         uint64_t id = 0;
         const Component* host = nullptr;
@@ -78,6 +87,7 @@ private:
     Task* m_current = nullptr;
     uint64_t m_nextId = 1;
     uint64_t m_endedCount = 0;
+    uint64_t m_endedAtCompact = 0;  // m_endedCount when no ended record was left
     bool m_inEndOfFramePass = false;
 };
 
