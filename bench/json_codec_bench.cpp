@@ -5,9 +5,12 @@
 // both sides must build trees with the same counts of every kind of node and
 // of text bytes. And a table of 20,000 keys chosen to collide in an index keyed
 // by the standard library's unseeded string hash, against the same number of
-// ordinary keys: the table index must not care which keys it is given.
+// ordinary keys: the table index must not care which keys it is given. Last,
+// the memory a decoded answer of about 21.7 MB holds, against its text's size
+// and against the peer's tree.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -95,11 +98,11 @@ JsonValue MakeEventPage() {
     return JsonValue(std::move(page));
 }
 
-// A back-end answer of about 525 KB, written by hand rather than by our
-// writer so that it holds raw UTF-8 and escapes as a server would send them:
-// hundreds of records with texts, 32- and 64-bit ints, floats, booleans,
+// A back-end answer of about 525 KB (890 records), written by hand rather than
+// by our writer so that it holds raw UTF-8 and escapes as a server would send
+// them: hundreds of records with texts, 32- and 64-bit ints, floats, booleans,
 // nulls, nested arrays and objects.
-std::string MakeBackendAnswer() {
+std::string MakeBackendAnswer(int records = 890) {
     std::mt19937 rng(525);
     static const char* WORDS[] = {"vault", "guard", "laser", "caf\xC3\xA9", "r\xC3\xA9sum\xC3\xA9", "5\xE2\x82\xAC",
                                   "night", "\\\"quoted\\\"", "line\\nbreak", "\\u00e9t\\u00e9", "\xF0\x9F\x92\xB0",
@@ -113,13 +116,13 @@ std::string MakeBackendAnswer() {
         return s;
     };
     std::string hits, order, helpers;
-    for (int i = 0; i < 890; ++i) {
+    for (int i = 0; i < records; ++i) {
         const std::string id = "prod-" + std::to_string(100000 + i * 37);
         const int64_t created = 1700000000000LL + static_cast<int64_t>(rng() % 100000000);
         std::string r = "{\"object_id\":\"" + id + "\", \"object_type\":\"vantrel_product\", \"created_on\":" +
                         std::to_string(created) + ", \"updated_on\":" + std::to_string(created + 86400000) +
                         ", \"deleted_on\":0, \"name\":\"" + words(3) + "\", \"description\":" +
-                        (i % 4 == 0 ? std::string("null") : "\"" + words(8) + "\"") + ", \"price\":" +
+                        (i % 4 == 0 ? std::string("null") : std::string("\"") + words(8) + "\"") + ", \"price\":" +
                         std::to_string(rng() % 10000) + "." + std::to_string(rng() % 100) + ", \"quantity\":" +
                         std::to_string(static_cast<int>(rng() % 2000000) - 1000000) + ", \"enabled\":" +
                         (i % 3 ? "true" : "false") + ", \"sort_order\":" + std::to_string(i) + ", \"weight\":" +
@@ -153,7 +156,7 @@ std::string MakeKeyTable(bool flooding) {
     std::string text = "{";
     int found = 0;
     for (uint64_t n = 0; found < 20000; ++n) {
-        const std::string key = "k" + std::to_string(n * 7 + 1000000);
+        const std::string key = std::string("k") + std::to_string(n * 7 + 1000000);
         if (flooding && (std::hash<std::string_view>{}(key) & 0xFFFF) >= 256) continue;
         if (found++) text += ", ";
         text += "\"" + key + "\":" + std::to_string(found);
@@ -284,6 +287,34 @@ void CheckSameWork() {
     }
 }
 
+// Heap bytes in use, chunk overheads included (the C library's own count).
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The memory a decoded back-end answer of about 21.7 MB holds (the same kind of
+// records, 35,900 of them), against its text and against the peer's tree.
+void ReportTreeMemory() {
+    const std::string text = MakeBackendAnswer(35900);
+    const std::size_t base = HeapInUse();
+    double ours = 0, peer = 0;
+    {
+        const JsonValue tree = JSON::JsonDecode(text);
+        ours = static_cast<double>(HeapInUse() - base);
+        BenchRatio::Require(tree.IsTable(), "the large answer does not decode");
+    }
+    {
+        rapidjson::Document d;
+        d.Parse<PEER_FLAGS>(text.data(), text.size());
+        peer = static_cast<double>(HeapInUse() - base);
+        BenchRatio::Require(!d.HasParseError(), "the peer does not read the large answer");
+    }
+    const double megabytes = static_cast<double>(text.size()) / 1e6;
+    std::printf("RATIO\tJSON tree memory, back-end answer %.1f MB\tits text\t%.2f\n", megabytes,
+                ours / static_cast<double>(text.size()));
+    std::printf("RATIO\tJSON tree memory, back-end answer %.1f MB\tRapidJSON DOM, full precision\t%.2f\n", megabytes,
+                ours / peer);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Decode_Ours)->DenseRange(SAVE_BUCKET, ORDINARY_KEYS);
@@ -311,5 +342,7 @@ int main(int argc, char** argv) {
     comparisons.push_back({"JSON decode, 20,000 keys flooding an unseeded index", "ours, 20,000 ordinary keys",
                            "BM_Decode_Ours/" + std::to_string(FLOODING_KEYS),
                            "BM_Decode_Ours/" + std::to_string(ORDINARY_KEYS)});
-    return BenchRatio::Main(argc, argv, comparisons);
+    const int status = BenchRatio::Main(argc, argv, comparisons);
+    if (status == 0) ReportTreeMemory();
+    return status;
 }

@@ -8,7 +8,7 @@ bool CacheSearchCriteria::Matches(Requests::ServerObjectDocument& record) const 
     const SVCore::Utils::JsonTable full = record.GenerateHashTable(false);
     for (const auto& [key, expected] : fieldData) {
         const SVCore::Utils::JsonValue* member = full.Find(key);
-        const std::string* text = member ? member->GetString() : nullptr;
+        const auto* text = member ? member->GetString() : nullptr;
         if (!text) {
             if (expected) return false;
         } else if (!expected || *expected != *text) {

@@ -299,7 +299,7 @@ bool IsPlainRelativePath(std::string_view path) {
 
 std::optional<std::string> TextOf(const SVCore::Utils::JsonTable& table, std::string_view key) {
     const SVCore::Utils::JsonValue* value = table.Find(key);
-    const std::string* text = value ? value->GetString() : nullptr;
+    const auto* text = value ? value->GetString() : nullptr;
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 

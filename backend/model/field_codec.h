@@ -158,7 +158,7 @@ struct FieldCodec<std::string> : FieldCodecDetail::ScalarSteps<std::string, Fiel
     static constexpr FieldKind KIND = FieldKind::Text;
     static constexpr bool IS_FIELD = false;
     static bool TakeExact(const SVCore::Utils::JsonValue& v, std::string& out) {
-        const std::string* s = v.GetString();
+        const auto* s = v.GetString();
         if (!s) return false;
         out = *s;
         return true;
@@ -172,7 +172,7 @@ struct FieldCodec<std::optional<std::string>>
     : FieldCodecDetail::ScalarSteps<std::optional<std::string>, FieldCodec<std::optional<std::string>>> {
     static constexpr FieldKind KIND = FieldKind::Text;
     static bool TakeExact(const SVCore::Utils::JsonValue& v, std::optional<std::string>& out) {
-        const std::string* s = v.GetString();
+        const auto* s = v.GetString();
         if (!s) return false;
         out = *s;
         return true;

@@ -158,7 +158,7 @@ bool ServerObjectBase::TryToCast(FieldKind expectedType, const JsonValue& respon
                 const int64_t wide = v.AsLong();
                 ok = wide >= std::numeric_limits<int32_t>::min() && wide <= std::numeric_limits<int32_t>::max();
                 if (ok) result = static_cast<int32_t>(wide);
-            } else if (const std::string* text = v.GetString()) {
+            } else if (const auto* text = v.GetString()) {
                 ok = ReadInteger(*text, result);
             }
             if (ok) objectValue = JsonValue(result);
@@ -172,7 +172,7 @@ bool ServerObjectBase::TryToCast(FieldKind expectedType, const JsonValue& respon
             } else if (v.IsInt()) {
                 result = v.AsInt();
                 ok = true;
-            } else if (const std::string* text = v.GetString()) {
+            } else if (const auto* text = v.GetString()) {
                 ok = ReadInteger(*text, result);
             }
             if (ok) objectValue = JsonValue(result);
@@ -187,7 +187,7 @@ bool ServerObjectBase::TryToCast(FieldKind expectedType, const JsonValue& respon
             } else if (v.IsLong()) {
                 result = static_cast<float>(v.AsLong());
                 ok = true;
-            } else if (const std::string* text = v.GetString()) {
+            } else if (const auto* text = v.GetString()) {
                 ok = ReadFloat(*text, result);
             }
             if (ok) objectValue = JsonValue(result);

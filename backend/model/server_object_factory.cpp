@@ -53,6 +53,11 @@ std::shared_ptr<Requests::ServerObjectDocument> ServerObjectFactory::CreateInsta
 }
 
 std::shared_ptr<Requests::ServerObjectDocument> ServerObjectFactory::CreateInstance(
+    const SVCore::Utils::JsonString& objectType) {
+    return CreateInstance(objectType.View());
+}
+
+std::shared_ptr<Requests::ServerObjectDocument> ServerObjectFactory::CreateInstance(
     const std::optional<std::string>& objectType) {
     return objectType ? CreateInstance(std::string_view(*objectType)) : nullptr;
 }

@@ -35,6 +35,7 @@ public:
     static std::shared_ptr<Requests::ServerObjectDocument> CreateInstance(std::string_view objectType);
     static std::shared_ptr<Requests::ServerObjectDocument> CreateInstance(const std::string& objectType);
     static std::shared_ptr<Requests::ServerObjectDocument> CreateInstance(const char* objectType);
+    static std::shared_ptr<Requests::ServerObjectDocument> CreateInstance(const SVCore::Utils::JsonString& objectType);
     static std::shared_ptr<Requests::ServerObjectDocument> CreateInstance(const std::optional<std::string>& objectType);
 
     // The first id, in registration order, registered for exactly this class;

@@ -32,7 +32,7 @@ std::optional<RequestData> RequestData::FromHashtable(const JsonTable& table) {
     if (const JsonValue* args = table.Find("args"))
         if (const JsonTable* t = args->GetTable()) data.args = *t;
     if (const JsonValue* uri = table.Find("uri"))
-        if (const std::string* s = uri->GetString()) data.uri = *s;
+        if (const auto* s = uri->GetString()) data.uri = *s;
     return data;
 }
 

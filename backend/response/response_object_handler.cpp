@@ -22,7 +22,7 @@ bool IsStandardProperty(std::string_view name) {
 
 std::optional<std::string> TextMember(const SVCore::Utils::JsonTable& table, std::string_view key) {
     const JsonValue* value = table.Find(key);
-    const std::string* text = value ? value->GetString() : nullptr;
+    const auto* text = value ? value->GetString() : nullptr;
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
@@ -122,7 +122,7 @@ void ResponseObjectHandler::ParseHits(JsonTable& resourceData) {
     if (const JsonList* list = orderValue ? orderValue->GetList() : nullptr) {
         order.reserve(list->size());
         for (const JsonValue& id : *list) {
-            if (const std::string* text = id.GetString()) order.push_back(*text);
+            if (const auto* text = id.GetString()) order.push_back(*text);
         }
     } else if (hits) {
         for (const auto& [id, entry] : *hits) order.push_back(id);
@@ -380,7 +380,7 @@ std::vector<std::string> ReadTextList(const SVCore::Utils::JsonTable& table, std
     const JsonValue* value = table.Find(key);
     if (const JsonList* list = value ? value->GetList() : nullptr) {
         for (const JsonValue& id : *list) {
-            if (const std::string* text = id.GetString()) ids.push_back(*text);
+            if (const auto* text = id.GetString()) ids.push_back(*text);
         }
     }
     return ids;

@@ -46,7 +46,12 @@ public:
         } else {
             const SVCore::Utils::JsonValue* stored = m_dataDict.Find(P::NAME);
             if (!stored || stored->GetKind() != P::KIND) return M{};
-            return std::get<M>(stored->Raw());
+            if constexpr (std::is_same_v<M, std::string>) return std::string(stored->AsString());
+            else if constexpr (std::is_same_v<M, bool>) return stored->AsBool();
+            else if constexpr (std::is_same_v<M, int32_t>) return stored->AsInt();
+            else if constexpr (std::is_same_v<M, int64_t>) return stored->AsLong();
+            else if constexpr (std::is_same_v<M, float>) return stored->AsFloat();
+            else return stored->AsDouble();
         }
     }
 

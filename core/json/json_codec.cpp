@@ -206,6 +206,7 @@ public:
         constexpr std::size_t KEEP = 4096;
         if (s_members.capacity() > KEEP) std::vector<JsonTable::Member>().swap(s_members);
         if (s_elements.capacity() > KEEP) std::vector<JsonValue>().swap(s_elements);
+        if (s_text.capacity() > KEEP) std::string().swap(s_text);
         return result;
     }
 
@@ -219,6 +220,8 @@ private:
 
     static thread_local std::vector<JsonTable::Member> s_members;
     static thread_local std::vector<JsonValue> s_elements;
+    // A text with escapes or bytes to replace is built here first.
+    static thread_local std::string s_text;
 
     JsonValue Fail() {
         m_ok = false;
@@ -256,9 +259,9 @@ private:
     JsonValue ParseValue() {
         switch (LookAhead()) {
             case TOKEN_STRING: {
-                std::string s;
-                if (!ParseString(s)) return Fail();
-                return JsonValue(std::move(s));
+                JsonValue v{JsonString()};
+                if (!ParseString(v.AsString())) return Fail();
+                return v;
             }
             case TOKEN_NUMBER: return ParseNumber();
             case TOKEN_CURLY_OPEN: return ParseObject();
@@ -291,7 +294,7 @@ private:
             // A member name must be a string; anything else (the end of the
             // text included) fails the object.
             if (t != TOKEN_STRING) return FailAndDrop(scratch, base);
-            std::string name;
+            JsonString name;
             if (!ParseString(name)) return FailAndDrop(scratch, base);
             if (LookAhead() != TOKEN_COLON) return FailAndDrop(scratch, base);
             ++m_p;
@@ -351,10 +354,37 @@ private:
         return true;
     }
 
-    // At the opening quote. Appends the decoded text; false on failure.
-    bool ParseString(std::string& out) {
+    // At the opening quote. Sets `out` (an empty text) to the decoded text;
+    // false on failure. A text of plain bytes and valid UTF-8 is taken from
+    // the input in one piece; one with escapes or bytes to replace is built in
+    // the scratch text first.
+    bool ParseString(JsonString& out) {
         ++m_p;
         const char* run = m_p;
+        for (;;) {
+            m_p = SkipToStringStop(m_p, m_end, m_begin);
+            if (m_p == m_end) return false;  // no closing quote
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                out = JsonString(run, static_cast<std::size_t>(m_p - run));
+                ++m_p;
+                return true;
+            }
+            if (c < 0x80) break;
+            const std::size_t len = TextEncoding::ValidSequenceLength(reinterpret_cast<const unsigned char*>(m_p),
+                                                                      reinterpret_cast<const unsigned char*>(m_end));
+            if (len == 0) break;
+            m_p += len;
+        }
+        std::string& text = s_text;
+        text.clear();
+        if (!ParseEscapedString(run, text)) return false;
+        out = JsonString(text);
+        return true;
+    }
+
+    // The rest of a string from `run` (its plain part, up to m_p) on.
+    bool ParseEscapedString(const char* run, std::string& out) {
         while (m_p < m_end) {
             m_p = SkipToStringStop(m_p, m_end, m_begin);
             if (m_p == m_end) break;
@@ -450,6 +480,7 @@ private:
 
 thread_local std::vector<JsonTable::Member> Reader::s_members;
 thread_local std::vector<JsonValue> Reader::s_elements;
+thread_local std::string Reader::s_text;
 
 // ---------------------------------------------------------------- writer
 

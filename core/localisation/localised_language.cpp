@@ -28,7 +28,7 @@ void LocalisedLanguage::Parse(const JsonTable& file) {
 void LocalisedLanguage::Walk(const JsonTable& tree, Group& into, const std::string& prefix) {
     for (const auto& [name, value] : tree) {
         const std::string fullKey = prefix.empty() ? name : prefix + "." + name;
-        if (const std::string* s = value.GetString()) {
+        if (const auto* s = value.GetString()) {
             into.members.insert_or_assign(name, *s);
         } else if (const auto* list = value.GetList()) {
             std::vector<std::string> entries;
@@ -36,7 +36,7 @@ void LocalisedLanguage::Walk(const JsonTable& tree, Group& into, const std::stri
             for (const JsonValue& element : *list) {
                 if (element.IsNone()) {
                     entries.emplace_back();
-                } else if (const std::string* e = element.GetString()) {
+                } else if (const auto* e = element.GetString()) {
                     entries.push_back(*e);
                 } else {
                     throw std::runtime_error("array \"" + fullKey + "\" holds an entry that is not a text");

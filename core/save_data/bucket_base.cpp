@@ -155,7 +155,7 @@ std::optional<JsonTable> BucketBase::BuildDecompressedData(const JsonTable& data
     if (!compressed->AsBool()) return data;
     const JsonValue* packed = data.Find(KEY_DATA);
     if (packed == nullptr) return fail("\"data\" is missing");
-    const std::string* packedText = packed->GetString();
+    const auto* packedText = packed->GetString();
     if (packedText == nullptr) return fail("\"data\" is not a text");
     auto text = SaveDataCodec::Decompress(*packedText);
     if (!text) return fail("\"data\" is not Base64 of a gzip stream");

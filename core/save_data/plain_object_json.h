@@ -36,7 +36,7 @@ template <>
 struct PlainJsonTraits<std::string> {
     static Utils::JsonValue ToJson(const std::string& v) { return Utils::JsonValue(v); }
     static std::optional<std::string> FromJson(const Utils::JsonValue& v) {
-        if (const std::string* s = v.GetString()) return *s;
+        if (const auto* s = v.GetString()) return *s;
         return std::nullopt;
     }
 };

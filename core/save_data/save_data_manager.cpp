@@ -181,7 +181,7 @@ float SaveDataManager::GetFloatInternal(std::string_view key, std::string_view s
     const JsonValue* v = bucket->FindValue(FullKey(key, subKey));
     if (v == nullptr) return PlainStoreHas(key) ? Store().GetFloat(key, defaultValue) : defaultValue;
     if (auto d = v->ToDouble()) return static_cast<float>(*d);
-    if (const std::string* s = v->GetString()) return ParseFloat(*s).value_or(defaultValue);
+    if (const auto* s = v->GetString()) return ParseFloat(*s).value_or(defaultValue);
     return defaultValue;
 }
 
@@ -199,7 +199,7 @@ std::optional<std::string> SaveDataManager::GetStringInternal(std::string_view k
         return Store().GetString(key, defaultValue.value_or(std::string_view{}));
     }
     if (v->IsNone()) return std::nullopt;
-    if (const std::string* s = v->GetString()) return *s;
+    if (const auto* s = v->GetString()) return *s;
     return fallback();
 }
 
@@ -208,7 +208,7 @@ int64_t SaveDataManager::GetLongInternal(std::string_view key, std::string_view 
     if (bucket == nullptr) return defaultValue;
     const JsonValue* v = bucket->FindValue(FullKey(key, subKey));
     if (v == nullptr) return defaultValue;
-    if (const std::string* s = v->GetString()) return ParseLong(*s).value_or(0);
+    if (const auto* s = v->GetString()) return ParseLong(*s).value_or(0);
     return defaultValue;
 }
 

@@ -122,7 +122,7 @@ std::string RandomHex(std::size_t bytes) {
     return out;
 }
 
-const std::string* StringMember(const JsonTable& table, std::string_view key) {
+const SVCore::Utils::JsonString* StringMember(const JsonTable& table, std::string_view key) {
     const JsonValue* v = table.Find(key);
     return v ? v->GetString() : nullptr;
 }
@@ -461,9 +461,9 @@ BackendRequest LoopbackBackend::Receive(const httplib::Request& req) const {
             r.payload = std::move(decoded->AsTable());
         }
     }
-    if (const std::string* s = StringMember(r.payload, "request_data")) r.requestDataText = *s;
-    if (const std::string* s = StringMember(r.payload, "request_data_hash")) r.requestDataHash = *s;
-    if (const std::string* s = StringMember(r.payload, "auth_player_id"))
+    if (const auto* s = StringMember(r.payload, "request_data")) r.requestDataText = *s;
+    if (const auto* s = StringMember(r.payload, "request_data_hash")) r.requestDataHash = *s;
+    if (const auto* s = StringMember(r.payload, "auth_player_id"))
         r.playerId = *s;
     else if (auto q = r.Query("auth_player_id"))
         r.playerId = *q;
@@ -500,7 +500,7 @@ bool LoopbackBackend::CheckSignature(BackendRequest& r) const {
     if (!r.requestDataHash) return refuse("missing request_data_hash");
     if (Sign(key, r.requestDataText) != *r.requestDataHash) return refuse("request_data_hash does not match request_data");
     JsonValue data = r.RequestData();
-    const std::string* uri = data.IsTable() ? StringMember(data.AsTable(), "uri") : nullptr;
+    const auto* uri = data.IsTable() ? StringMember(data.AsTable(), "uri") : nullptr;
     if (!uri) return refuse("request_data has no uri");
     // The signed address is compared with the address as sent, escapes included.
     if (PathOfUri(*uri) != PathOfUri(r.target)) return refuse("request_data uri does not name this address");
@@ -649,7 +649,7 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
         if (const JsonValue* list = args->Find("player_ids"))
             if (const JsonList* l = list->GetList())
                 for (const JsonValue& v : *l)
-                    if (const std::string* s = v.GetString()) ids.push_back(*s);
+                    if (const auto* s = v.GetString()) ids.push_back(*s);
     if (ids.empty()) ids.push_back(segments[1]);
 
     BackendAnswer answer;
@@ -675,10 +675,10 @@ BackendAnswer LoopbackBackend::CreatePlayer(const BackendRequest& request) {
     std::string creationKey =
         Platform::Crypto::Base64Encode(Platform::Crypto::SecureRandomBytes(24));
     BackendPlayer player = AddPlayer(RandomHex(12), creationKey);
-    if (const std::string* s = StringMember(request.payload, "install_id")) player.installId = *s;
-    if (const std::string* s = StringMember(request.payload, "locale")) player.locale = *s;
+    if (const auto* s = StringMember(request.payload, "install_id")) player.installId = *s;
+    if (const auto* s = StringMember(request.payload, "locale")) player.locale = *s;
     if (const JsonValue* g = request.payload.Find("client_ab_groups")) player.clientAbGroups = *g;
-    if (const std::string* s = StringMember(request.payload, "vendor_id")) player.record.Set("vendor_id", *s);
+    if (const auto* s = StringMember(request.payload, "vendor_id")) player.record.Set("vendor_id", *s);
     JsonTable extraData;
     {
         std::lock_guard lock(m_mutex);
@@ -699,8 +699,8 @@ BackendAnswer LoopbackBackend::AuthenticateWithSocialAccount(const BackendReques
     auto it = m_players.find(request.playerId);
     if (it == m_players.end()) return BackendAnswer::Error(404, "Player not found");
     BackendPlayer& player = it->second;
-    if (const std::string* s = StringMember(request.payload, "facebook_id")) player.socialAccountId = *s;
-    if (const std::string* s = StringMember(request.payload, "facebook_business_token"))
+    if (const auto* s = StringMember(request.payload, "facebook_id")) player.socialAccountId = *s;
+    if (const auto* s = StringMember(request.payload, "facebook_business_token"))
         player.record.Set("facebook_business_token", *s);
     player.record.Set("pristine_player", false);
     player.record.Set("updated_on", now);

@@ -16,7 +16,7 @@ namespace {
 bool IsQueryForm(const BackendRequest& r) { return r.method == "GET" || r.method == "HEAD"; }
 
 // A query member is always text; a body member must have the JSON type itself.
-bool IsIntegerText(const std::string& text) {
+bool IsIntegerText(std::string_view text) {
     std::size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
     return i < text.size() && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
                                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -31,7 +31,7 @@ class Checker {
 public:
     Checker(const BackendRequest& r, std::vector<std::string>& out) : m_r(r), m_out(out) {}
 
-    const std::string* Text(const char* name, bool required = true) {
+    const SVCore::Utils::JsonString* Text(const char* name, bool required = true) {
         const JsonValue* v = m_r.payload.Find(name);
         if (!v) {
             if (required) Fail(std::string("missing ") + name);
@@ -44,11 +44,11 @@ public:
         return &v->AsString();
     }
     void TextEquals(const char* name, const std::string& expected) {
-        if (const std::string* s = Text(name))
+        if (const auto* s = Text(name))
             if (*s != expected) Fail(std::string(name) + " is \"" + *s + "\", expected \"" + expected + "\"");
     }
     void NonEmptyText(const char* name) {
-        if (const std::string* s = Text(name))
+        if (const auto* s = Text(name))
             if (s->empty()) Fail(std::string(name) + " is empty");
     }
     void Integer(const char* name) {

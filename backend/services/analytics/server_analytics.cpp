@@ -6,7 +6,7 @@
 
 namespace SVServer::Requests {
 
-ServerAnalytics::AnalyticsOptions::AnalyticsOptions(std::vector<SVCore::Utils::JsonValue> events,
+ServerAnalytics::AnalyticsOptions::AnalyticsOptions(SVCore::Utils::JsonList events,
                                                     bool forceRecordAnalytics)
     : m_events(std::move(events)), m_forceRecordAnalytics(forceRecordAnalytics) {}
 

@@ -19,14 +19,14 @@ public:
 
     class AnalyticsOptions : public BaseOptions {
     public:
-        explicit AnalyticsOptions(std::vector<SVCore::Utils::JsonValue> events, bool forceRecordAnalytics = false);
+        explicit AnalyticsOptions(SVCore::Utils::JsonList events, bool forceRecordAnalytics = false);
 
         // The base arguments, then "events" (also when empty) and, only when
         // the force flag is set, "force_record_analytics": true.
         void UpdateArgs(SVCore::Utils::JsonTable& args) const override;
 
         // The events to post, each built by the analytics provider.
-        std::vector<SVCore::Utils::JsonValue> m_events;
+        SVCore::Utils::JsonList m_events;
         // Asks the back end to record the events.
         bool m_forceRecordAnalytics;
     };

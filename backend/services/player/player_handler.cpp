@@ -99,7 +99,7 @@ void PlayerHandler::UpdatePlayerSegments(const SVCore::Utils::JsonTable& extraDa
     if (!list) return;
     std::vector<std::string> segments;
     for (const auto& id : *list)
-        if (const std::string* text = id.GetString()) segments.push_back(*text);
+        if (const auto* text = id.GetString()) segments.push_back(*text);
     m_segmentIDs = std::move(segments);
 }
 
