@@ -137,6 +137,9 @@ void Bootstrap::RunStartupSequence() {
     // Once the texts and the settings are ready, nothing scheduled by an
     // earlier run is left.
     InitLocalPushNotification();
+    // The analytics, consent, ads, cross-promotion, store and rating modules
+    // belong to higher layers, which register them with the facade; the
+    // cross links, start actions and fan-outs reach them there.
     InitAudio();
     InitHaptics();
     SetCrossLinks();
