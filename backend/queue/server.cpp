@@ -269,7 +269,10 @@ std::string Server::QueueRequest(Request request, std::string groupId, ErrorCall
         if (ResponseHandlerPtr cached = m_serverCache->GetCachedObjectHandler(req, item->cacheKey)) {
             req.cachedTimestamp = cached->GetCreationTime();
             cached->SetWriteToDisk(req.cacheToDisk);
-            bool fresh = frozen || (GetServerAdjustedEpochTimeMills() - cached->GetCreationTime()) < cacheTimeout;
+            // A time-out of 0 (or less) never counts an answer as fresh, even one
+            // that looks younger than zero because a later answer set the offset back.
+            bool fresh = frozen ||
+                         (cacheTimeout > 0 && GetServerAdjustedEpochTimeMills() - cached->GetCreationTime() < cacheTimeout);
             if (fresh) {
                 item->status = QueueStatus::FINISHED;
                 RunCallback("finished", item->callbacks.front().finished, cached);

@@ -131,6 +131,28 @@ TEST_F(ServerTest, FreshCachedAnswerCostsNoTrafficAndAStaleOneComesFirstThenTheR
     EXPECT_EQ(Seen("/gadgets"), 3u);
 }
 
+// The offset follows each answer's time, so a later answer from a clock that
+// is behind makes an earlier cached answer look younger than zero: a time-out
+// of 0 must still send the request.
+TEST_F(ServerTest, ATimeOutOfZeroSendsEvenWhenTheServerClockWentBackBetweenAnswers) {
+    int64_t now = Platform::Clock::NowMillis();
+    Platform::Clock::SetNowSource([&now] { return now; });
+    StartServer();
+    CreatePlayer();
+    m_backend.SetServerTimeOffset(60000);
+    Queue(GadgetRequest(), "ahead");
+    ASSERT_TRUE(RunUntilCalls(1));
+    m_backend.SetServerTimeOffset(0);
+    Queue(GadgetRequest("x"), "behind");
+    ASSERT_TRUE(RunUntilCalls(2));
+
+    Queue(GadgetRequest(), "zero", 0);
+    EXPECT_EQ(CallLog().back(), "zero:cache");
+    ASSERT_TRUE(RunUntilCalls(4));
+    EXPECT_EQ(CallLog().back(), "zero:finished");
+    EXPECT_EQ(Seen("/gadgets"), 2u);
+}
+
 TEST_F(ServerTest, AnswerTimeSetsTheServerOffsetExactly) {
     int64_t now = Platform::Clock::NowMillis();
     Platform::Clock::SetNowSource([&now] { return now; });
