@@ -14,30 +14,24 @@
 #include <thread>
 #include <vector>
 
-#include "backend/interface/backend_component_types.h"
 #include "backend/http/server_address.h"
-#include "backend/queue/server_module.h"
 #include "core/audio/audio_interface.h"
 #include "core/audio/audio_manager.h"
 #include "core/bootstrap.h"
-#include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
 #include "core/stats/use_stats_manager.h"
 #include "engine/log.h"
-#include "engine/physics/physics_component_types.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
-#include "engine/animation/animation_component_types.h"
-#include "engine/ui/ui_component_types.h"
 #include "platform/data_root.h"
 #include "platform/reachability.h"
 #include "platform/key_value_store.h"
 #include "platform/local_notifications.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_access.h"
-#include "settings/manager/game_settings_interface.h"
+#include "settings/service_layer.h"
 #include "settings/manager/game_settings_manager.h"
 
 namespace {
@@ -155,18 +149,7 @@ int main(int argc, char** argv) {
 
         if (options->server) SVServer::ServerAddressSettings::SetAll(*options->server);
 
-        Engine::RegisterPhysicsComponentTypes();
-        Engine::RegisterUiComponentTypes();
-        Engine::RegisterAnimationComponentTypes();
-        SVCore::RegisterCoreComponentTypes();
-        SVServer::RegisterBackendComponentTypes();
-        SVServer::ServerModule::InstallInBootstrap();
-        // The back-end client files settings documents as records of type "game".
-        SVServer::Server::Server::AddFrameworkTypeRegistration(&SVGameSettings::GameSettings::GameSettings::RegisterType);
-        // The settings manager starts from the packaged default document and
-        // feeds the core's settings readers and the force-upgrade pop-up.
-        SVGameSettings::Interface::GameSettingsInterface::RegisterComponentType();
-        SVGameSettings::GameSettings::GameSettingsManager::InstallInBootstrap();
+        SVGameSettings::ServiceLayer::Install();
         auto& runtime = Engine::Runtime::Instance();
         Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
         // The game's first read of the settings (its per-frame readers do the same):

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "backend/model/json.h"
+#include "core/text/percent_encoding.h"
 #include "tests/support/loopback_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,20 +25,7 @@ using TestSupport::BackendRequest;
 using TestSupport::LoopbackBackend;
 using TestSupport::ScriptedAnswer;
 
-std::string Escape(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 0xF];
-        }
-    }
-    return out;
-}
+std::string Escape(std::string_view text) { return SVCore::Utils::PercentEncoding::EscapeUnreserved(text); }
 
 // The answer document inside the envelope, or none.
 JsonValue Inner(const std::string& body) {

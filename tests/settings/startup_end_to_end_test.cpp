@@ -14,15 +14,13 @@
 #include "backend/http/server_address.h"
 #include "backend/interface/server_events.h"
 #include "backend/queue/server.h"
-#include "backend/queue/server_module.h"
-#include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
 #include "core/ui/settings_links.h"
 #include "engine/scene_manager.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_access.h"
 #include "settings/manager/game_settings_events.h"
-#include "settings/manager/game_settings_interface.h"
+#include "settings/service_layer.h"
 #include "settings/manager/game_settings_manager.h"
 #include "tests/support/backend_fixtures.h"
 #include "tests/support/loopback_backend.h"
@@ -57,11 +55,7 @@ protected:
         });
         ServerEvents::GotPlayer.Subscribe([this](const ServerEvents::PlayerPtr&) { ++m_gotPlayers; });
         GameSettingsEvents::GameSettingsUpdated().Subscribe([this] { ++m_updates; });
-        SVCore::RegisterCoreComponentTypes();
-        SVGameSettings::Interface::GameSettingsInterface::RegisterComponentType();
-        SVServer::Server::Server::AddFrameworkTypeRegistration(&GameSettings::RegisterType);
-        SVServer::ServerModule::InstallInBootstrap();
-        GameSettingsManager::InstallInBootstrap();
+        SVGameSettings::ServiceLayer::Install();
         nlohmann::json scene = {
             {"objects",
              {{{"id", 1},

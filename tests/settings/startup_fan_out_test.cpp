@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/interface/backend_component_types.h"
 #include "backend/queue/server.h"
-#include "backend/queue/server_module.h"
 #include "core/bootstrap.h"
-#include "core/core_component_types.h"
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"
 #include "engine/runtime.h"
@@ -22,7 +19,7 @@
 #include "platform/local_notifications.h"
 #include "platform/reachability.h"
 #include "settings/document/game_settings.h"
-#include "settings/manager/game_settings_interface.h"
+#include "settings/service_layer.h"
 #include "settings/manager/game_settings_manager.h"
 #include "tests/support/service_fixture.h"
 
@@ -37,12 +34,7 @@ protected:
         ServiceTest::SetUp();
         Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
         // As the game program sets the layers up before the boot scene.
-        SVCore::RegisterCoreComponentTypes();
-        SVServer::RegisterBackendComponentTypes();
-        SVServer::ServerModule::InstallInBootstrap();
-        SVServer::Server::Server::AddFrameworkTypeRegistration(&SVGameSettings::GameSettings::GameSettings::RegisterType);
-        SVGameSettings::Interface::GameSettingsInterface::RegisterComponentType();
-        SVGameSettings::GameSettings::GameSettingsManager::InstallInBootstrap();
+        SVGameSettings::ServiceLayer::Install();
     }
 
     // The object-cache files in the data directory.
