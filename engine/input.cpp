@@ -103,6 +103,10 @@ void Input::PressBack() { S().backPending = true; }
 
 void Input::Sample() {
     InputState& s = S();
+    // A frame with no input and none before it changes nothing.
+    if (s.events.empty() && s.fingers.empty() && s.touches.empty() && !s.backPending && !s.backDown &&
+        !s.pointerDown && !s.pointerUp)
+        return;
     s.pointerDown = false;
     s.pointerUp = false;
     s.backDown = s.backPending;

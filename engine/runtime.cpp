@@ -1,5 +1,6 @@
 #include "engine/runtime.h"
 
+#include <deque>
 #include <string>
 
 #include "engine/detail/destruction_queue.h"
@@ -28,6 +29,12 @@ struct Parts {
     Detail::ObjectTree tree{scenes, routines};
     Detail::DestructionQueue destruction{tree, routines};
     std::vector<std::function<void()>> pendingLoads;
+    // The receivers' components of the trigger reports under way, one list
+    // per nesting depth (a callback may cause another report); kept between
+    // reports so that a steady contact does not allocate. A deque, so that a
+    // deeper list never moves the ones above it.
+    std::deque<std::vector<Ref<Component>>> triggerTargets;
+    size_t triggerDepth = 0;
 };
 
 Parts& TheParts() {
@@ -204,7 +211,19 @@ void Runtime::Quit() {
 
 void Runtime::DispatchTrigger(TriggerPhase phase, GameObject* receiver, const Ref<Collider>& other) {
     if (!receiver || !receiver->IsAlive()) return;
-    std::vector<Ref<Component>> targets;
+    Parts& p = TheParts();
+    if (p.triggerDepth == p.triggerTargets.size()) p.triggerTargets.emplace_back();
+    std::vector<Ref<Component>>& targets = p.triggerTargets[p.triggerDepth];
+    struct Depth {
+        Parts& parts;
+        std::vector<Ref<Component>>& list;
+        Depth(Parts& p, std::vector<Ref<Component>>& l) : parts(p), list(l) { ++parts.triggerDepth; }
+        ~Depth() {
+            list.clear();  // no handle outlives the report
+            --parts.triggerDepth;
+        }
+    } depth(p, targets);
+    targets.clear();
     for (auto& c : receiver->m_components)
         if (c->m_liveEnabled && !c->m_destroyed) targets.emplace_back(c.get());
     for (auto& r : targets) {

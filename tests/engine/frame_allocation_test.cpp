@@ -86,4 +86,33 @@ TEST_F(FrameAllocationTest, SteadyFramesDoNotAllocate) {
     EXPECT_GT(s_allocations.load(), 0);
 }
 
+class StaysInContact : public Component {
+public:
+    int stays = 0;
+
+protected:
+    void OnTriggerStay(Ref<Collider> other) override {
+        (void)other;
+        ++stays;
+    }
+};
+
+TEST_F(FrameAllocationTest, TriggerReportsOfASteadyContactDoNotAllocate) {
+    if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "allocation hooks need a sanitizer build";
+    static bool s_installed = false;
+    if (!s_installed) s_installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
+    ASSERT_TRUE(s_installed);
+    GameObject* go = GameObject::Create("Touching");
+    auto* a = go->AddComponent<StaysInContact>();
+    auto* b = go->AddComponent<StaysInContact>();
+    Runtime::Instance().DispatchTrigger(TriggerPhase::Stay, go, nullptr);  // warm-up: the list's capacity
+    s_allocations = 0;
+    s_counting = true;
+    for (int i = 0; i < 100; ++i) Runtime::Instance().DispatchTrigger(TriggerPhase::Stay, go, nullptr);
+    s_counting = false;
+    EXPECT_EQ(s_allocations.load(), 0);
+    EXPECT_EQ(a->stays, 101);
+    EXPECT_EQ(b->stays, 101);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "engine/engine.h"
@@ -429,6 +430,41 @@ TEST_F(LifecycleTest, ExceptionsFromSeveralComponentsEachSkipOnlyTheirOwnCall) {
     for (auto* t : throwers) EXPECT_EQ(t->updates, 2);
     EXPECT_EQ(log.Count(LogLevel::Exception), 3u);
     EXPECT_TRUE(log.Contains(LogLevel::Exception, "Update: first frame"));
+}
+
+// A trigger callback that reports another contact (as a physics world may,
+// from inside a report): the inner report reaches its receiver and the outer
+// one still reaches the components after the one that caused it.
+class Relay : public Component {
+public:
+    std::string label;
+    GameObject* forwardTo = nullptr;
+
+protected:
+    void OnTriggerEnter(Ref<Collider> other) override {
+        Journal().push_back(label + ".Enter");
+        if (forwardTo) Runtime::Instance().DispatchTrigger(TriggerPhase::Enter, forwardTo, other);
+    }
+};
+
+TEST_F(LifecycleTest, TriggerReportsNestInsideTriggerCallbacks) {
+    GameObject* outer = GameObject::Create("Outer");
+    GameObject* inner = GameObject::Create("Inner");
+    GameObject* innermost = GameObject::Create("Innermost");
+    auto* first = outer->AddComponent<Relay>();
+    first->label = "O1";
+    first->forwardTo = inner;
+    outer->AddComponent<Relay>()->label = "O2";
+    auto* middle = inner->AddComponent<Relay>();
+    middle->label = "I1";
+    middle->forwardTo = innermost;
+    inner->AddComponent<Relay>()->label = "I2";
+    innermost->AddComponent<Relay>()->label = "N1";
+    Runtime::Instance().DispatchTrigger(TriggerPhase::Enter, outer, nullptr);
+    EXPECT_EQ(Journal(), (Strings{"O1.Enter", "I1.Enter", "N1.Enter", "I2.Enter", "O2.Enter"}));
+    Journal().clear();
+    Runtime::Instance().DispatchTrigger(TriggerPhase::Enter, outer, nullptr);  // the kept lists start empty again
+    EXPECT_EQ(Journal(), (Strings{"O1.Enter", "I1.Enter", "N1.Enter", "I2.Enter", "O2.Enter"}));
 }
 
 TEST_F(LifecycleTest, ResetDestroysLiveObjectsWithCallbacksAndRunsHooks) {
