@@ -41,16 +41,19 @@ void* ComponentPool::Allocate(std::size_t size) {
     std::lock_guard<std::mutex> lock(m_mutex);
     SizeClass& c = m_classes[slot / GRANULE - 1];
     void* memory;
-    if (!c.free.empty()) {
-        memory = c.free.back();
-        c.free.pop_back();
+    if (c.count > 0) {
+        memory = c.ring[c.head];
+        c.head = c.head + 1 == c.ring.size() ? 0 : c.head + 1;
+        --c.count;
     } else {
         if (static_cast<std::size_t>(c.end - c.next) < slot) {
             // A fresh block for this size (the tail of the last one, too
-            // small for a slot, stays unused). The free list gets room for
-            // every slot carved, so that Free never allocates.
+            // small for a slot, stays unused); the ring, empty now, grows to
+            // hold every slot carved.
             const std::size_t slots = c.slots + BLOCK_BYTES / slot;
-            if (c.free.capacity() < slots) c.free.reserve(std::max(slots, 2 * c.free.capacity()));
+            if (c.ring.capacity() < slots) c.ring.reserve(std::max(slots, 2 * c.ring.capacity()));
+            c.ring.resize(slots);
+            c.head = 0;
             if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(2 * m_blocks.size() + 8);
             char* block = static_cast<char*>(::operator new(BLOCK_BYTES));
             m_blocks.push_back(block);
@@ -77,7 +80,11 @@ void ComponentPool::Free(void* memory, std::size_t size) noexcept {
     std::lock_guard<std::mutex> lock(m_mutex);
     SizeClass& c = m_classes[slot / GRANULE - 1];
     HEIST_POOL_POISON(memory, slot);
-    c.free.push_back(memory);  // never beyond the capacity reserved for the slots carved
+    // Never more free slots than carved ones: the ring has room.
+    std::size_t tail = c.head + c.count;
+    if (tail >= c.ring.size()) tail -= c.ring.size();
+    c.ring[tail] = memory;
+    ++c.count;
 }
 
 }  // namespace Engine::Detail

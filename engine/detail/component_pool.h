@@ -3,7 +3,7 @@
 // by side in blocks of their own, so that a frame phase walking them in
 // creation order reads memory in order instead of hopping over the objects,
 // transforms, names and lists allocated between them. A freed slot goes to
-// the next component of the same size (last freed first). Sizes above
+// a later component of the same size (first freed first). Sizes above
 // MAX_SIZE come from the global heap.
 //
 // Any thread may allocate and free (one mutex guards the lists; components
@@ -27,6 +27,8 @@ public:
     // the global operator new gives).
     static constexpr std::size_t GRANULE = 16;
     static constexpr std::size_t MAX_SIZE = 1024;
+    // A block per size in use: a few dozen sizes cost a few megabytes at
+    // most; long runs of components in one block are what a frame reads fast.
     static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 
     static ComponentPool& Instance();
@@ -41,10 +43,16 @@ private:
     ~ComponentPool() = delete;
 
     struct SizeClass {
-        std::vector<void*> free;  // freed slots, reused last first
-        char* next = nullptr;     // unused rest of the newest block
+        // Freed slots, reused first freed first: components freed together
+        // (a scene unloaded) go in their order to the next ones made (the
+        // next scene), which a frame then reads in address order again. A
+        // ring with room for every slot carved, so that Free never allocates.
+        std::vector<void*> ring;
+        std::size_t head = 0;
+        std::size_t count = 0;
+        char* next = nullptr;  // unused rest of the newest block
         char* end = nullptr;
-        std::size_t slots = 0;    // slots in this size's blocks
+        std::size_t slots = 0;  // slots in this size's blocks
     };
     static constexpr std::size_t CLASSES = MAX_SIZE / GRANULE;
 

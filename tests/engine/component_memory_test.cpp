@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/engine.h"
 #include "tests/support/frame_driver.h"
@@ -38,6 +39,29 @@ TEST_F(MemoryTest, ComponentsOfOneSizeSitSideBySideAndFreedSlotsAreReused) {
     driver.Step();  // freed at the end of the frame
     Padded* again = GameObject::Create("O")->AddComponent<Padded>();
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again), at[1]);
+}
+
+class Reloaded : public Component {
+public:
+    char bytes[776] = {};
+};
+
+TEST_F(MemoryTest, ComponentsMadeAfterABulkDestroyTakeTheFreedSlotsInTheirOrder) {
+    // A scene's worth of components destroyed together and the next scene's
+    // made: the new ones take the slots first freed first, so they lie in
+    // creation order again.
+    std::vector<GameObject*> first;
+    std::vector<std::uintptr_t> freed;
+    for (int i = 0; i < 8; ++i) {
+        first.push_back(GameObject::Create("Old"));
+        freed.push_back(reinterpret_cast<std::uintptr_t>(first.back()->AddComponent<Reloaded>()));
+    }
+    for (GameObject* go : first) Destroy(go);
+    driver.Step();
+    for (int i = 0; i < 8; ++i) {
+        auto at = reinterpret_cast<std::uintptr_t>(GameObject::Create("New")->AddComponent<Reloaded>());
+        EXPECT_EQ(at, freed[static_cast<size_t>(i)]) << i;
+    }
 }
 
 class alignas(64) Aligned : public Component {
