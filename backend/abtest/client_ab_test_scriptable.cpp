@@ -8,7 +8,7 @@ namespace SVServer::ClientAB {
 
 namespace {
 // Members missing or null keep their defaults.
-const nlohmann::json* Member(const nlohmann::json& j, const char* key) {
+const nlohmann::json* FindMember(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return nullptr;
     return &*it;
@@ -21,8 +21,8 @@ void RequireObject(const nlohmann::json& j, const char* what) {
 void from_json(const nlohmann::json& j, ClientABTestGroup& group) {
     RequireObject(j, "a client A/B group");
     group = ClientABTestGroup{};
-    if (const auto* v = Member(j, "clientID")) group.clientID = v->get<std::string>();
-    if (const auto* v = Member(j, "weight")) {
+    if (const auto* v = FindMember(j, "clientID")) group.clientID = v->get<std::string>();
+    if (const auto* v = FindMember(j, "weight")) {
         if (!v->is_number()) throw nlohmann::json::type_error::create(302, "weight must be a number", v);
         group.weight = v->get<float>();
     }
@@ -31,15 +31,15 @@ void from_json(const nlohmann::json& j, ClientABTestGroup& group) {
 void from_json(const nlohmann::json& j, ClientABTest& test) {
     RequireObject(j, "a client A/B test");
     test = ClientABTest{};
-    if (const auto* v = Member(j, "assignPlayers")) test.assignPlayers = v->get<bool>();
-    if (const auto* v = Member(j, "brantorID")) test.brantorID = v->get<std::string>();
-    if (const auto* v = Member(j, "groups")) test.groups = v->get<std::vector<ClientABTestGroup>>();
+    if (const auto* v = FindMember(j, "assignPlayers")) test.assignPlayers = v->get<bool>();
+    if (const auto* v = FindMember(j, "brantorID")) test.brantorID = v->get<std::string>();
+    if (const auto* v = FindMember(j, "groups")) test.groups = v->get<std::vector<ClientABTestGroup>>();
 }
 
 void from_json(const nlohmann::json& j, ClientABTestScriptable& asset) {
     RequireObject(j, "a client A/B asset");
     asset = ClientABTestScriptable{};
-    if (const auto* v = Member(j, "clientABTests")) asset.clientABTests = v->get<std::vector<ClientABTest>>();
+    if (const auto* v = FindMember(j, "clientABTests")) asset.clientABTests = v->get<std::vector<ClientABTest>>();
 }
 
 }  // namespace SVServer::ClientAB
