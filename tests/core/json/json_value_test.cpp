@@ -1,0 +1,229 @@
+#include "core/json/json_value.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/json_print.h"
+
+using SVCore::Utils::JsonList;
+using SVCore::Utils::JsonString;
+using SVCore::Utils::JsonTable;
+using SVCore::Utils::JsonValue;
+
+namespace {
+
+std::string Text(std::size_t n, char first = 'a') {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(first + i % 26));
+    return s;
+}
+
+}  // namespace
+
+// Texts change form at 15 bytes (inside the node / own block): every way of
+// making one reads back the same bytes, NUL-terminated, on both sides of it.
+TEST(JsonString, SameBytesAcrossTheInlineLimit) {
+    for (std::size_t n : {0, 1, 7, 8, 14, 15, 16, 17, 31, 100}) {
+        SCOPED_TRACE(n);
+        const std::string s = Text(n);
+        const JsonString made(s);
+        EXPECT_EQ(made.size(), n);
+        EXPECT_EQ(made, s);
+        EXPECT_EQ(made.c_str()[n], '\0');
+        JsonString appended;
+        for (char c : s) appended.push_back(c);
+        EXPECT_EQ(appended, made);
+        JsonString halves(s.substr(0, n / 2));
+        halves += std::string_view(s).substr(n / 2);
+        EXPECT_EQ(halves, made);
+        JsonString copy = made;
+        JsonString moved = std::move(copy);
+        EXPECT_EQ(moved, made);
+        EXPECT_TRUE(copy.empty());  // a moved-from text is empty
+        EXPECT_NE(made, JsonString(s + "x"));
+        if (n > 0) {
+            EXPECT_NE(made, JsonString(s.substr(0, n - 1) + "#"));
+        }
+        const std::string back = made;
+        EXPECT_EQ(back, s);
+    }
+    JsonString self("0123456789");
+    self += self.View();  // appends its own bytes
+    EXPECT_EQ(self, "01234567890123456789");
+    self += self.View();
+    EXPECT_EQ(self, "0123456789012345678901234567890123456789");
+}
+
+TEST(JsonString, ReadsLikeAStandardText) {
+    const JsonString s("level_complete");
+    const std::string prefix = "event." + s;
+    EXPECT_EQ(prefix, "event.level_complete");
+    EXPECT_EQ(s + "_count", "level_complete_count");
+    EXPECT_EQ(s.find("complete"), 6u);
+    EXPECT_EQ(s.substr(6), "complete");
+    EXPECT_TRUE(s.starts_with("level"));
+    EXPECT_LT(JsonString("abc"), JsonString("abd"));
+    const bool useKey = true;
+    const std::string chosen = useKey ? s : std::string("none");  // a choice between the two is a std::string
+    EXPECT_EQ(chosen, "level_complete");
+}
+
+// Random edits of a table against a plain vector of pairs: order of first
+// insertion, replacement in place, erase, and lookups before and after the
+// table grows its index (more than 16 members) and drops it again.
+TEST(JsonTable, AgreesWithAPlainListOfPairsUnderRandomEdits) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20; ++round) {
+        JsonTable table;
+        std::vector<std::pair<std::string, int>> model;
+        const int keySpace = 4 + round * 3;
+        for (int step = 0; step < 400; ++step) {
+            const std::string key = (rng() % 3 ? "k" : "a_long_key_beyond_the_inline_limit_") + std::to_string(rng() % keySpace);
+            const int value = static_cast<int>(rng() % 1000);
+            auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == key; });
+            switch (rng() % 4) {
+                case 0:
+                case 1:
+                    table.Set(key, value);
+                    if (it != model.end()) it->second = value;
+                    else model.emplace_back(key, value);
+                    break;
+                case 2:
+                    EXPECT_EQ(table.Erase(key), it != model.end());
+                    if (it != model.end()) model.erase(it);
+                    break;
+                default:
+                    table[key] = value;
+                    if (it != model.end()) it->second = value;
+                    else model.emplace_back(key, value);
+                    break;
+            }
+            ASSERT_EQ(table.Size(), model.size());
+        }
+        std::size_t i = 0;
+        for (const auto& [key, value] : table) {
+            EXPECT_EQ(key, model[i].first);
+            EXPECT_EQ(value, JsonValue(model[i].second));
+            ++i;
+        }
+        for (const auto& [key, value] : model) {
+            const JsonValue* found = table.Find(key);
+            ASSERT_NE(found, nullptr) << key;
+            EXPECT_EQ(found->AsInt(), value);
+        }
+        EXPECT_EQ(table.Find("missing"), nullptr);
+        const JsonTable copy = table;
+        EXPECT_EQ(copy, table);
+        for (const auto& [key, value] : model) EXPECT_TRUE(copy.Contains(key)) << key;
+    }
+}
+
+TEST(JsonTable, LaterDuplicatesReplaceEarlierValuesInPlace) {
+    for (std::size_t n : {3, 16, 17, 40}) {
+        SCOPED_TRACE(n);
+        std::vector<JsonTable::Member> members;
+        for (std::size_t i = 0; i < n; ++i) members.emplace_back("key_number_" + std::to_string(i), int32_t(i));
+        members.emplace_back("key_number_1", "again");
+        members.emplace_back("key_number_0", JsonTable{{"inner", true}});
+        const JsonTable table = JsonTable::FromMembers(members);
+        ASSERT_EQ(table.Size(), n);
+        EXPECT_EQ(table.begin()->first, "key_number_0");
+        EXPECT_EQ(table.begin()->second, JsonValue(JsonTable{{"inner", true}}));
+        EXPECT_EQ(*table.Find("key_number_1"), JsonValue("again"));
+        EXPECT_EQ(*table.Find("key_number_" + std::to_string(n - 1)), JsonValue(int32_t(n - 1)));
+    }
+}
+
+// List edits against std::vector, including appending one of the list's own
+// elements while the list has to grow.
+TEST(JsonList, AgreesWithAVectorUnderEdits) {
+    std::mt19937 rng(5);
+    JsonList list;
+    std::vector<JsonValue> model;
+    for (int step = 0; step < 2000; ++step) {
+        const auto pick = [&] { return rng() % (model.size() + 1); };
+        switch (rng() % 6) {
+            case 0: {
+                JsonValue v(Text(rng() % 24));
+                list.push_back(v);
+                model.push_back(v);
+                break;
+            }
+            case 1:
+                if (!model.empty()) {
+                    const std::size_t i = rng() % model.size();
+                    list.push_back(list[i]);  // may reallocate under its argument
+                    model.push_back(model[i]);
+                }
+                break;
+            case 2: {
+                const std::size_t at = pick();
+                list.insert(list.begin() + at, JsonValue(int32_t(step)));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), JsonValue(int32_t(step)));
+                break;
+            }
+            case 3:
+                if (!model.empty()) {
+                    const std::size_t at = rng() % model.size();
+                    const std::size_t count = std::min<std::size_t>(rng() % 3, model.size() - at);
+                    list.erase(list.begin() + at, list.begin() + at + count);
+                    model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
+                                model.begin() + static_cast<std::ptrdiff_t>(at + count));
+                }
+                break;
+            case 4:
+                list.emplace_back(JsonList{int32_t(step), "x"});
+                model.emplace_back(JsonList{int32_t(step), "x"});
+                break;
+            default:
+                if (model.size() > 50) {
+                    list.resize(10);
+                    model.resize(10);
+                }
+                break;
+        }
+        ASSERT_EQ(list.size(), model.size());
+    }
+    for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(list[i], model[i]) << i;
+    const JsonList copy = list;
+    EXPECT_EQ(copy, list);
+    EXPECT_THROW(list.at(list.size()), std::out_of_range);
+}
+
+// A node is two words whatever it holds; moving one takes it and leaves none.
+TEST(JsonValue, MovesLeaveNoneAndCopiesAreDeep) {
+    const JsonValue values[] = {JsonValue(),
+                                JsonValue(true),
+                                JsonValue(int32_t{-7}),
+                                JsonValue(int64_t{1} << 40),
+                                JsonValue(1.5f),
+                                JsonValue(2.25),
+                                JsonValue("short"),
+                                JsonValue(Text(40)),
+                                JsonValue(JsonList{int32_t{1}, Text(30)}),
+                                JsonValue(JsonTable{{"k", Text(20)}}),
+                                JsonValue(SVCore::Utils::JsonUnsupported{"Enum"})};
+    for (const JsonValue& v : values) {
+        SCOPED_TRACE(static_cast<int>(v.GetKind()));
+        JsonValue copy = v;
+        EXPECT_EQ(copy, v);
+        JsonValue moved = std::move(copy);
+        EXPECT_EQ(moved, v);
+        EXPECT_TRUE(copy.IsNone());
+        JsonValue assigned(int32_t{3});
+        assigned = moved;
+        EXPECT_EQ(assigned, v);
+        if (JsonList* l = assigned.GetList()) l->push_back(JsonValue("more"));
+        if (JsonTable* t = assigned.GetTable()) t->Set("more", true);
+        if (v.IsList() || v.IsTable()) {
+            EXPECT_NE(assigned, v);
+        }
+    }
+    EXPECT_THROW(JsonValue(int32_t{1}).AsString(), std::bad_variant_access);
+    EXPECT_THROW(JsonValue("1").AsInt(), std::bad_variant_access);
+}
