@@ -198,7 +198,7 @@ public:
 
     JsonDecodeResult Run() {
         JsonDecodeResult result;
-        result.value = ParseValue();
+        ParseValue(Place{&result.value});
         result.success = m_ok;
         if (!m_ok && !(m_rules.failedNumberReadsAsZero && result.value.IsNumber())) result.value = JsonValue();
         // Keep the scratch stacks of a worker thread from holding on to the
@@ -223,10 +223,7 @@ private:
     // A text with escapes or bytes to replace is built here first.
     static thread_local std::string s_text;
 
-    JsonValue Fail() {
-        m_ok = false;
-        return JsonValue();
-    }
+    void Fail() { m_ok = false; }
 
     void SkipBlanks() {
         while (m_p < m_end && IsBlank(static_cast<unsigned char>(*m_p))) ++m_p;
@@ -256,27 +253,42 @@ private:
         return TOKEN_NONE;
     }
 
-    JsonValue ParseValue() {
+    // Each value is built where it is kept: `place()` answers the none value
+    // to fill (the result, or a slot on a scratch stack). It is asked again
+    // once a nested container is complete, as the stacks may have moved; so no
+    // node is built aside and copied right after.
+    struct Place {
+        JsonValue* result = nullptr;  // the result itself, or else
+        bool member = false;          // a member's value on s_members, or an element on s_elements
+        std::size_t slot = 0;
+        JsonValue& operator()() const { return result ? *result : member ? s_members[slot].second : s_elements[slot]; }
+    };
+
+    void ParseValue(const Place& place) {
         switch (LookAhead()) {
-            case TOKEN_STRING: {
-                JsonValue v{JsonString()};
-                if (!ParseString(v.AsString())) return Fail();
-                return v;
-            }
-            case TOKEN_NUMBER: return ParseNumber();
-            case TOKEN_CURLY_OPEN: return ParseObject();
-            case TOKEN_SQUARED_OPEN: return ParseArray();
-            case TOKEN_TRUE: m_p += 4; return JsonValue(true);
-            case TOKEN_FALSE: m_p += 5; return JsonValue(false);
-            case TOKEN_NULL: m_p += 4; return JsonValue();
-            default: return Fail();
+            case TOKEN_STRING:
+                if (!ParseString(place())) Fail();
+                return;
+            case TOKEN_NUMBER: ParseNumber(place()); return;
+            case TOKEN_CURLY_OPEN: ParseObject(place); return;
+            case TOKEN_SQUARED_OPEN: ParseArray(place); return;
+            case TOKEN_TRUE: m_p += 4; Emplace(place(), true); return;
+            case TOKEN_FALSE: m_p += 5; Emplace(place(), false); return;
+            case TOKEN_NULL: m_p += 4; return;
+            default: Fail(); return;
         }
+    }
+
+    template <typename Text, typename... Args>
+    static void Emplace(Text& out, Args&&... args) {
+        out.~Text();
+        new (&out) Text(std::forward<Args>(args)...);
     }
 
     // Members and elements are gathered on per-thread scratch stacks and moved
     // into their container once it is complete, so every container is
     // allocated once at its final size.
-    JsonValue ParseObject() {
+    void ParseObject(const Place& place) {
         ++m_p;  // '{'
         if (++m_depth > m_rules.maxDepth) return Fail();
         auto& scratch = s_members;
@@ -294,22 +306,21 @@ private:
             // A member name must be a string; anything else (the end of the
             // text included) fails the object.
             if (t != TOKEN_STRING) return FailAndDrop(scratch, base);
-            JsonString name;
-            if (!ParseString(name)) return FailAndDrop(scratch, base);
+            const std::size_t slot = scratch.size();
+            scratch.emplace_back();
+            if (!ParseString(scratch[slot].first)) return FailAndDrop(scratch, base);
             if (LookAhead() != TOKEN_COLON) return FailAndDrop(scratch, base);
             ++m_p;
-            JsonValue value = ParseValue();
+            ParseValue(Place{nullptr, true, slot});
             if (!m_ok) return FailAndDrop(scratch, base);
-            scratch.emplace_back(std::move(name), std::move(value));
         }
         --m_depth;
         // Later duplicates replace earlier values in place.
-        JsonValue result(JsonTable::FromMembers(std::span(scratch).subspan(base)));
+        Emplace(place(), JsonTable::FromMembers(std::span(scratch).subspan(base)));
         scratch.resize(base);
-        return result;
     }
 
-    JsonValue ParseArray() {
+    void ParseArray(const Place& place) {
         ++m_p;  // '['
         if (++m_depth > m_rules.maxDepth) return Fail();
         auto& scratch = s_elements;
@@ -325,20 +336,21 @@ private:
                 break;
             }
             if (t == TOKEN_NONE) return FailAndDrop(scratch, base);
-            scratch.push_back(ParseValue());
+            const std::size_t slot = scratch.size();
+            scratch.emplace_back();
+            ParseValue(Place{nullptr, false, slot});
             if (!m_ok) return FailAndDrop(scratch, base);
         }
         --m_depth;
-        JsonList list(std::make_move_iterator(scratch.begin() + static_cast<std::ptrdiff_t>(base)),
-                      std::make_move_iterator(scratch.end()));
+        Emplace(place(), JsonList(std::make_move_iterator(scratch.begin() + static_cast<std::ptrdiff_t>(base)),
+                                  std::make_move_iterator(scratch.end())));
         scratch.resize(base);
-        return JsonValue(std::move(list));
     }
 
     template <typename Stack>
-    JsonValue FailAndDrop(Stack& stack, std::size_t base) {
+    void FailAndDrop(Stack& stack, std::size_t base) {
         stack.resize(base);
-        return Fail();
+        Fail();
     }
 
     bool ReadHex4(uint32_t& out) {
@@ -354,11 +366,12 @@ private:
         return true;
     }
 
-    // At the opening quote. Sets `out` (an empty text) to the decoded text;
+    // At the opening quote. Sets `out` (an empty text or a none value) to the decoded text;
     // false on failure. A text of plain bytes and valid UTF-8 is taken from
     // the input in one piece; one with escapes or bytes to replace is built in
     // the scratch text first.
-    bool ParseString(JsonString& out) {
+    template <typename Text>
+    bool ParseString(Text& out) {
         ++m_p;
         const char* run = m_p;
         for (;;) {
@@ -366,7 +379,7 @@ private:
             if (m_p == m_end) return false;  // no closing quote
             const auto c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
-                out = JsonString(run, static_cast<std::size_t>(m_p - run));
+                Emplace(out, std::string_view(run, static_cast<std::size_t>(m_p - run)));
                 ++m_p;
                 return true;
             }
@@ -379,7 +392,7 @@ private:
         std::string& text = s_text;
         text.clear();
         if (!ParseEscapedString(run, text)) return false;
-        out = JsonString(text);
+        Emplace(out, std::string_view(text));
         return true;
     }
 
@@ -444,7 +457,9 @@ private:
         return false;  // no closing quote
     }
 
-    JsonValue ParseNumber() {
+    // Sets `out` (a none value) to the number; a malformed one fails and
+    // leaves 0 of its rule's type.
+    void ParseNumber(JsonValue& out) {
         const char* start = m_p;
         bool hasDot = false, hasLowerE = false;
         while (m_p < m_end && CHARS.numberChar[static_cast<unsigned char>(*m_p)]) {
@@ -457,24 +472,24 @@ private:
             float f = 0.0f;
             if (!ParseFloat(text, m_rules.trailingSignAllowed, f)) {
                 m_ok = false;
-                return JsonValue(0.0f);
+                f = 0.0f;
             }
-            return JsonValue(f);
+            return Emplace(out, f);
         }
         int64_t v = 0;
         if (text.size() <= 9) {
             if (!ParseSignedInteger(text, INT32_MAX, v)) {
                 m_ok = false;
-                return JsonValue(int32_t{0});
+                v = 0;
             }
-            return JsonValue(static_cast<int32_t>(v));
+            return Emplace(out, static_cast<int32_t>(v));
         }
         if (!ParseSignedInteger(text, INT64_MAX, v)) {
             m_ok = false;
-            return text.size() <= 11 ? JsonValue(int32_t{0}) : JsonValue(int64_t{0});
+            return text.size() <= 11 ? Emplace(out, int32_t{0}) : Emplace(out, int64_t{0});
         }
-        if (text.size() <= 11 && v >= -INT32_MAX && v <= INT32_MAX) return JsonValue(static_cast<int32_t>(v));
-        return JsonValue(v);
+        if (text.size() <= 11 && v >= -INT32_MAX && v <= INT32_MAX) return Emplace(out, static_cast<int32_t>(v));
+        Emplace(out, v);
     }
 };
 
