@@ -6,7 +6,8 @@
 // A decoded tree's memory is mostly its nodes, so every node is two words: a
 // text of up to 15 bytes lives inside its node (keys included), and a longer
 // text, a list's elements and a table's members each live in one heap block
-// sized when the container is complete. A value owns what it holds; copies
+// sized when the container is complete (from JsonBlockCache, which reuses
+// freed blocks per thread). A value owns what it holds; copies
 // are deep, moves take the two words and leave none behind.
 
 #include <compare>
@@ -28,6 +29,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/json/json_block_cache.h"
 #include "core/json/json_key_hash.h"
 
 namespace SVCore::Utils {
@@ -171,7 +173,7 @@ private:
             return;
         }
         if (n >= (uint64_t{1} << 56)) throw std::length_error("JSON text too long");
-        char* p = new char[n + 1];
+        char* p = static_cast<char*>(JsonBlockCache::Allocate(n + 1));
         std::memcpy(p, s, n);
         p[n] = '\0';
         std::memcpy(m_b, &p, sizeof p);
@@ -179,7 +181,7 @@ private:
         std::memcpy(m_b + 8, &w, 8);
     }
     void Release() noexcept {
-        if (IsHeap()) delete[] HeapData();
+        if (IsHeap()) JsonBlockCache::Release(HeapData(), HeapSize() + 1);
     }
     JsonString& Assign(const char* s, std::size_t n) {
         JsonString copy(s, n);  // s may point into this text
@@ -262,6 +264,8 @@ private:
     static JsonValue* Items(Header* h) noexcept;
     static const JsonValue* Items(const Header* h) noexcept;
     static Header* Allocate(std::size_t capacity);
+    // Bytes of the block of a list with room for `capacity` items.
+    static std::size_t BlockBytes(std::size_t capacity) noexcept;
     // A block of at least `n` items holding this list's items (moved), with
     // room for one more; the old block is released.
     void Regrow(std::size_t n);
@@ -327,6 +331,8 @@ private:
     static Member* Items(Header* h) noexcept;
     static const Member* Items(const Header* h) noexcept;
     static Header* Allocate(std::size_t capacity);
+    // Bytes of the block of a table with room for `capacity` members.
+    static std::size_t BlockBytes(std::size_t capacity) noexcept;
     void Regrow(std::size_t n);
     void Destroy() noexcept;
 
@@ -620,9 +626,13 @@ inline const JsonValue& JsonList::front() const noexcept { return data()[0]; }
 inline JsonValue& JsonList::back() noexcept { return data()[size() - 1]; }
 inline const JsonValue& JsonList::back() const noexcept { return data()[size() - 1]; }
 
+inline std::size_t JsonList::BlockBytes(std::size_t capacity) noexcept {
+    return sizeof(Header) + capacity * sizeof(JsonValue);
+}
+
 inline JsonList::Header* JsonList::Allocate(std::size_t capacity) {
     if (capacity > UINT32_MAX) throw std::length_error("JSON list too long");
-    auto* h = static_cast<Header*>(::operator new(sizeof(Header) + capacity * sizeof(JsonValue)));
+    auto* h = static_cast<Header*>(JsonBlockCache::Allocate(BlockBytes(capacity)));
     h->size = 0;
     h->capacity = static_cast<uint32_t>(capacity);
     return h;
@@ -635,7 +645,7 @@ inline void JsonList::Regrow(std::size_t n) {
         JsonValue* to = Items(bigger);
         for (uint32_t i = 0; i < m_h->size; ++i) new (to + i) JsonValue(std::move(from[i]));
         bigger->size = m_h->size;
-        ::operator delete(m_h);  // moved-from items hold nothing
+        JsonBlockCache::Release(m_h, BlockBytes(m_h->capacity));  // moved-from items hold nothing
     }
     m_h = bigger;
 }
@@ -644,7 +654,7 @@ inline void JsonList::Destroy() noexcept {
     if (!m_h) return;
     JsonValue* items = Items(m_h);
     for (uint32_t i = 0; i < m_h->size; ++i) items[i].~JsonValue();
-    ::operator delete(m_h);
+    JsonBlockCache::Release(m_h, BlockBytes(m_h->capacity));
     m_h = nullptr;
 }
 
@@ -763,9 +773,13 @@ inline JsonTable::iterator JsonTable::end() noexcept { return begin() + Size(); 
 inline JsonTable::const_iterator JsonTable::begin() const noexcept { return m_h ? Items(m_h) : nullptr; }
 inline JsonTable::const_iterator JsonTable::end() const noexcept { return begin() + Size(); }
 
+inline std::size_t JsonTable::BlockBytes(std::size_t capacity) noexcept {
+    return sizeof(Header) + capacity * sizeof(Member);
+}
+
 inline JsonTable::Header* JsonTable::Allocate(std::size_t capacity) {
     if (capacity > UINT32_MAX / 2) throw std::length_error("JSON table too long");
-    auto* h = static_cast<Header*>(::operator new(sizeof(Header) + capacity * sizeof(Member)));
+    auto* h = static_cast<Header*>(JsonBlockCache::Allocate(BlockBytes(capacity)));
     h->size = 0;
     h->capacity = static_cast<uint32_t>(capacity);
     h->index = nullptr;
@@ -783,7 +797,7 @@ inline void JsonTable::Regrow(std::size_t n) {
         }
         bigger->size = m_h->size;
         bigger->index = m_h->index;
-        ::operator delete(m_h);
+        JsonBlockCache::Release(m_h, BlockBytes(m_h->capacity));
     }
     m_h = bigger;
 }
@@ -793,7 +807,7 @@ inline void JsonTable::Destroy() noexcept {
     Member* items = Items(m_h);
     for (uint32_t i = 0; i < m_h->size; ++i) items[i].~Member();
     delete[] m_h->index;
-    ::operator delete(m_h);
+    JsonBlockCache::Release(m_h, BlockBytes(m_h->capacity));
     m_h = nullptr;
 }
 
