@@ -102,10 +102,11 @@ TEST_F(MemoryTest, AConstructorThatThrowsGivesItsSlotBack) {
     auto first = std::make_unique<ThrowsInConstructor>(false);
     EXPECT_THROW((void)std::make_unique<ThrowsInConstructor>(true), std::runtime_error);
     auto second = std::make_unique<ThrowsInConstructor>(false);
-    const void* reused = second.get();
+    // The address as a number: a pointer's value is not to be used once its object is freed.
+    const auto reused = reinterpret_cast<std::uintptr_t>(second.get());
     second.reset();
     auto third = std::make_unique<ThrowsInConstructor>(false);
-    EXPECT_EQ(third.get(), reused);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(third.get()), reused);
     EXPECT_NE(first.get(), third.get());
 }
 

@@ -19,7 +19,8 @@ namespace {
 std::vector<std::string> FloodingKeys(std::size_t count, unsigned bits, std::size_t slots) {
     std::vector<std::string> keys;
     for (uint64_t n = 0; keys.size() < count; ++n) {
-        std::string key = "k" + std::to_string(n);
+        std::string key = "k";
+        key += std::to_string(n);
         if ((std::hash<std::string_view>{}(key) & ((std::size_t{1} << bits) - 1)) < slots) keys.push_back(std::move(key));
     }
     return keys;
