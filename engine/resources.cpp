@@ -132,8 +132,13 @@ void Resources::RegisterPrefab(std::string path, std::shared_ptr<const Prefab> p
     S().registered[std::move(path)] = std::move(prefab);
 }
 
+std::string Resources::AssetName(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 void Resources::RegisterPrefab(std::string path, Prefab::Builder builder) {
-    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    std::string name = AssetName(path);
     RegisterPrefab(std::move(path), Prefab::FromBuilder(std::move(name), std::move(builder)));
 }
 

@@ -29,6 +29,8 @@ public:
     // (in name order) "<root>/<path>.<ext>".
     static std::optional<std::filesystem::path> ResolveFile(std::string_view path);
     static bool Exists(std::string_view path) { return ResolveFile(path).has_value(); }
+    // The asset's own name: the last part of its resource path ("Audio/Menu" -> "Menu").
+    static std::string AssetName(std::string_view path);
 
     static std::optional<std::string> LoadText(std::string_view path);
     static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view path);

@@ -53,12 +53,6 @@ constexpr ListField LIST_FIELDS[] = {
     {"Footsteps", &AudioSoundList::Footsteps},
 };
 
-// The asset's own name: the last part of its path.
-std::string NameOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::vector<std::string> TextList(const json& asset, const char* key, std::string_view path) {
     std::vector<std::string> out;
     const auto it = asset.find(key);
@@ -127,14 +121,14 @@ std::shared_ptr<Engine::AudioMixer> AudioAssets::LoadMixer(std::string_view path
         Engine::Log::Error("Audio mixer '" + std::string(path) + "' must be an object");
         return nullptr;
     }
-    return Engine::AudioMixer::Create(NameOf(path), TextList(*asset, "groups", path),
+    return Engine::AudioMixer::Create(Engine::Resources::AssetName(path), TextList(*asset, "groups", path),
                                       TextList(*asset, "snapshots", path));
 }
 
 std::shared_ptr<Engine::AudioClip> AudioAssets::LoadClip(std::string_view path) {
     auto asset = LoadJson(path, "Audio clip");
     if (!asset) return nullptr;
-    auto clip = Engine::AudioClip::FromAssetData(NameOf(path), *asset);
+    auto clip = Engine::AudioClip::FromAssetData(Engine::Resources::AssetName(path), *asset);
     if (!clip) Engine::Log::Error("Audio clip '" + std::string(path) + "' needs a sample count and a positive frequency");
     return clip;
 }
