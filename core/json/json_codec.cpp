@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "core/json/json_tree_builder.h"
 #include "core/text/text_encoding.h"
 
 namespace SVCore::Utils {
@@ -194,7 +195,11 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
 class Reader : JsonTokens {
 public:
     Reader(std::string_view text, const JsonReadRules& rules)
-        : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()), m_rules(rules) {}
+        : m_begin(text.data()),
+          m_p(text.data()),
+          m_end(text.data() + text.size()),
+          m_rules(rules),
+          m_builder(text.size()) {}
 
     JsonDecodeResult Run() {
         JsonDecodeResult result;
@@ -215,6 +220,7 @@ private:
     const char* m_p;
     const char* m_end;
     const JsonReadRules& m_rules;
+    JsonTreeBuilder m_builder;
     bool m_ok = true;
     std::size_t m_depth = 0;
 
@@ -316,7 +322,7 @@ private:
         }
         --m_depth;
         // Later duplicates replace earlier values in place.
-        Emplace(place(), JsonTable::FromMembers(std::span(scratch).subspan(base)));
+        Emplace(place(), m_builder.Table(std::span(scratch).subspan(base)));
         scratch.resize(base);
     }
 
@@ -342,8 +348,7 @@ private:
             if (!m_ok) return FailAndDrop(scratch, base);
         }
         --m_depth;
-        Emplace(place(), JsonList(std::make_move_iterator(scratch.begin() + static_cast<std::ptrdiff_t>(base)),
-                                  std::make_move_iterator(scratch.end())));
+        Emplace(place(), m_builder.List(std::span(scratch).subspan(base)));
         scratch.resize(base);
     }
 
@@ -379,7 +384,7 @@ private:
             if (m_p == m_end) return false;  // no closing quote
             const auto c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
-                Emplace(out, std::string_view(run, static_cast<std::size_t>(m_p - run)));
+                Emplace(out, m_builder.Text(std::string_view(run, static_cast<std::size_t>(m_p - run))));
                 ++m_p;
                 return true;
             }
@@ -392,7 +397,7 @@ private:
         std::string& text = s_text;
         text.clear();
         if (!ParseEscapedString(run, text)) return false;
-        Emplace(out, std::string_view(text));
+        Emplace(out, m_builder.Text(text));
         return true;
     }
 

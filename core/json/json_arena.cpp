@@ -1,0 +1,85 @@
+#include "core/json/json_arena.h"
+
+#include <algorithm>
+#include <new>
+
+namespace SVCore::Utils {
+namespace {
+
+constexpr std::align_val_t PAGE_ALIGN{JsonArena::PAGE};
+
+}  // namespace
+
+JsonArena* JsonArena::Create(std::size_t expectedBytes) {
+    auto* arena = new JsonArena();
+    arena->m_nextChunkPages = std::clamp<std::size_t>(expectedBytes / PAGE, 1, MAX_CHUNK_PAGES);
+    return arena;
+}
+
+void JsonArena::Adopt(std::size_t references) noexcept {
+    m_references.fetch_add(references, std::memory_order_relaxed);
+    Release(BUILDER_HOLD);
+}
+
+void JsonArena::Free() noexcept {
+    for (Chunk* c = m_chunks; c;) {
+        Chunk* next = c->next;
+        ::operator delete(reinterpret_cast<char*>(c) - PAGE_HEADER, PAGE_ALIGN);
+        c = next;
+    }
+    delete this;
+}
+
+void JsonArena::Grow(std::size_t pages) {
+    const std::size_t bytes = pages * PAGE;
+    char* base = static_cast<char*>(::operator new(bytes, PAGE_ALIGN));
+    StampPage(base);
+    auto* chunk = reinterpret_cast<Chunk*>(base + PAGE_HEADER);
+    chunk->next = m_chunks;
+    chunk->bytes = bytes;
+    m_chunks = chunk;
+    m_heldBytes += bytes;
+    m_next = base + PAGE_HEADER + sizeof(Chunk);
+    m_pageEnd = base + PAGE;
+    m_chunkEnd = base + bytes;
+}
+
+void* JsonArena::AllocateOwnPages(std::size_t bytes) {
+    const std::size_t head = PAGE_HEADER + sizeof(Chunk);
+    const std::size_t total = (head + bytes + PAGE - 1) / PAGE * PAGE;
+    char* base = static_cast<char*>(::operator new(total, PAGE_ALIGN));
+    StampPage(base);
+    auto* chunk = reinterpret_cast<Chunk*>(base + PAGE_HEADER);
+    // Kept behind the current chunk, so that the bump pointer stays where it is.
+    if (m_chunks) {
+        chunk->next = m_chunks->next;
+        m_chunks->next = chunk;
+    } else {
+        chunk->next = nullptr;
+        m_chunks = chunk;
+    }
+    chunk->bytes = total;
+    m_heldBytes += total;
+    return base + head;
+}
+
+void* JsonArena::Allocate(std::size_t bytes) {
+    bytes = (bytes + 7) & ~std::size_t{7};
+    if (bytes > PAGE - PAGE_HEADER - sizeof(Chunk)) return AllocateOwnPages(bytes);
+    if (static_cast<std::size_t>(m_pageEnd - m_next) < bytes) {
+        if (m_pageEnd == m_chunkEnd) {
+            Grow(m_nextChunkPages);
+            m_nextChunkPages = std::min(m_nextChunkPages * 2, MAX_CHUNK_PAGES);
+        } else {
+            // The rest of this page stays unused; the next one starts with its stamp.
+            StampPage(m_pageEnd);
+            m_next = m_pageEnd + PAGE_HEADER;
+            m_pageEnd += PAGE;
+        }
+    }
+    void* block = m_next;
+    m_next += bytes;
+    return block;
+}
+
+}  // namespace SVCore::Utils

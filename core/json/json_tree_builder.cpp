@@ -1,0 +1,153 @@
+#include "core/json/json_tree_builder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "core/json/json_key_hash.h"
+
+namespace SVCore::Utils {
+namespace {
+
+// A slot of the sharing table: the text word of a block, valid in the build
+// whose generation it carries.
+struct ShareSlot {
+    uint32_t generation;
+    uint32_t hash;
+    uint64_t word;
+};
+
+constexpr std::size_t MIN_SLOTS = 256;
+constexpr std::size_t MAX_SLOTS = std::size_t{1} << 18;
+// A thread keeps a table of at most this many slots between builds.
+constexpr std::size_t KEEP_SLOTS = std::size_t{1} << 14;
+// A lookup gives up after this many slots: sharing is only a saving, and a
+// bounded probe keeps texts chosen to collide from slowing the build.
+constexpr std::size_t MAX_PROBES = 8;
+
+thread_local std::vector<ShareSlot> s_slots;
+thread_local uint32_t s_generation = 0;
+
+// A quick hash of a text of 7 to SHARE_MAX bytes, keyed per process.
+uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
+    uint64_t a, b;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else {
+        uint32_t x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = x;
+        b = y;
+    }
+    uint64_t h = (a ^ seed) * 0x9E3779B97F4A7C15ULL;
+    h ^= std::rotl((b + n) * 0xC2B2AE3D27D4EB4FULL, 31);
+    for (std::size_t i = 8; i + 8 < n; i += 8) {
+        uint64_t m;
+        std::memcpy(&m, p + i, 8);
+        h = (h ^ m) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    h *= 0xFF51AFD7ED558CCDULL;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
+JsonTreeBuilder::JsonTreeBuilder(std::size_t textBytes) : m_textBytes(textBytes) {}
+
+JsonTreeBuilder::~JsonTreeBuilder() {
+    if (m_arena) m_arena->Adopt(m_references);
+    if (s_slots.size() > KEEP_SLOTS) std::vector<ShareSlot>().swap(s_slots);
+}
+
+JsonArena* JsonTreeBuilder::Arena() {
+    if (!m_arena) m_arena = JsonArena::Create(m_textBytes);
+    return m_arena;
+}
+
+uint64_t JsonTreeBuilder::NewText(std::string_view text) {
+    if (text.size() > JsonWord::MAX_COUNT) throw std::length_error("JSON text too long");
+    void* block = Arena()->Allocate(JsonString::BlockBytes(text.size()));
+    JsonString::FillBlock(block, text.data(), text.size(), JsonWord::IN_ARENA);
+    ++m_references;
+    return JsonWord::Of(block, JsonWord::TEXT);
+}
+
+JsonString JsonTreeBuilder::Text(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n <= JsonString::INLINE_CAPACITY || m_textBytes < ARENA_MIN_TEXT) return JsonString(text);
+    JsonString out;
+    if (n > SHARE_MAX) {
+        out.m_w = NewText(text);
+        return out;
+    }
+    if (m_mask == 0) {
+        const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 64), MIN_SLOTS, MAX_SLOTS);
+        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
+        if (++s_generation == 0) {  // generations wrapped: forget every earlier build
+            std::fill(s_slots.begin(), s_slots.end(), ShareSlot{0, 0, 0});
+            s_generation = 1;
+        }
+        m_generation = s_generation;
+        m_mask = s_slots.size() - 1;
+        m_seed = JsonKeyHash::ProcessKey().k0;
+    }
+    const uint64_t h = ShareHash(text.data(), n, m_seed);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    ShareSlot* free = nullptr;
+    for (std::size_t probe = 0, i = h & m_mask; probe < MAX_PROBES; ++probe, i = (i + 1) & m_mask) {
+        ShareSlot& slot = s_slots[i];
+        if (slot.generation != m_generation) {
+            free = &slot;
+            break;
+        }
+        if (slot.hash == tag && JsonString::BlockSize(slot.word) == n &&
+            std::memcmp(JsonString::BlockText(slot.word), text.data(), n) == 0) {
+            ++m_references;
+            out.m_w = slot.word;
+            return out;
+        }
+    }
+    out.m_w = NewText(text);
+    if (free) *free = ShareSlot{m_generation, tag, out.m_w};
+    return out;
+}
+
+JsonList JsonTreeBuilder::List(std::span<JsonValue> items) {
+    JsonList list;
+    if (items.empty()) return list;
+    if (m_textBytes < ARENA_MIN_TEXT)
+        return JsonList(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    if (items.size() > JsonWord::MAX_COUNT) throw std::length_error("JSON list too long");
+    auto* h = static_cast<JsonList::Header*>(Arena()->Allocate(JsonList::BlockBytes(items.size())));
+    h->size = static_cast<uint32_t>(items.size());
+    h->capacity = static_cast<uint32_t>(items.size()) | JsonWord::IN_ARENA;
+    // The items move as their words; the places they leave hold none.
+    std::memcpy(static_cast<void*>(JsonList::Items(h)), items.data(), items.size_bytes());
+    std::memset(static_cast<void*>(items.data()), 0, items.size_bytes());
+    ++m_references;
+    list.SetH(h);
+    return list;
+}
+
+JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members) {
+    JsonTable table;
+    if (members.empty()) return table;
+    if (m_textBytes < ARENA_MIN_TEXT) return JsonTable::FromMembers(members);
+    if (members.size() > UINT32_MAX / 4) throw std::length_error("JSON table too long");
+    const std::size_t n = members.size();
+    auto* h = static_cast<JsonTable::Header*>(Arena()->Allocate(JsonTable::BlockBytes(n)));
+    h->size = 0;
+    h->capacity = static_cast<uint32_t>(n) | JsonWord::IN_ARENA;
+    if (n > JsonTable::INDEX_THRESHOLD) JsonTable::IndexOfBlock(h) = nullptr;
+    ++m_references;
+    table.SetH(h);
+    table.PlaceMembers(members);
+    return table;
+}
+
+}  // namespace SVCore::Utils

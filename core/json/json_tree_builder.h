@@ -1,0 +1,53 @@
+#pragma once
+// Builds the tree of one decoded document, node by node as the reader
+// completes them. A document of some size gets its own JsonArena: texts and
+// container blocks are carved from it, and a text of up to SHARE_MAX bytes
+// met again (keys, above all) is stored once and shared. A small document is
+// built on the heap like any tree. The arena is handed to the tree's nodes
+// when the builder goes.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/json/json_value.h"
+
+namespace SVCore::Utils {
+
+class JsonTreeBuilder {
+public:
+    // Below this many bytes of text a document is built on the heap: a page
+    // of arena would outweigh it.
+    static constexpr std::size_t ARENA_MIN_TEXT = 1024;
+    // Longer texts are not looked up for sharing.
+    static constexpr std::size_t SHARE_MAX = 40;
+
+    explicit JsonTreeBuilder(std::size_t textBytes);
+    ~JsonTreeBuilder();
+    JsonTreeBuilder(const JsonTreeBuilder&) = delete;
+    JsonTreeBuilder& operator=(const JsonTreeBuilder&) = delete;
+
+    JsonString Text(std::string_view text);
+    // The items are moved in (they are left none).
+    JsonList List(std::span<JsonValue> items);
+    // The members are moved in (they are left empty); a later member with the
+    // key of an earlier one replaces its value in place.
+    JsonTable Table(std::span<JsonMember> members);
+
+private:
+    JsonArena* Arena();
+    uint64_t NewText(std::string_view text);
+
+    const std::size_t m_textBytes;
+    JsonArena* m_arena = nullptr;
+    // References to the arena made so far (nodes pointing into it).
+    std::size_t m_references = 0;
+    // The sharing table of this build (a per-thread array told apart from
+    // earlier builds by its generation), sized at the first shared text.
+    std::size_t m_mask = 0;
+    uint32_t m_generation = 0;
+    uint64_t m_seed = 0;
+};
+
+}  // namespace SVCore::Utils
