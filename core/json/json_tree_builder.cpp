@@ -55,6 +55,26 @@ uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
     return h ^ (h >> 32);
 }
 
+// Whether two texts of the same length, 7 to SHARE_MAX bytes, hold the same bytes.
+bool SameText(const char* a, const char* b, std::size_t n) noexcept {
+    auto word = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if (n < 8) {
+        uint32_t x0, x1, y0, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&x1, a + n - 4, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&y1, b + n - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    uint64_t diff = word(a + n - 8) ^ word(b + n - 8);
+    for (std::size_t i = 0; i + 8 <= n; i += 8) diff |= word(a + i) ^ word(b + i);
+    return diff == 0;
+}
+
 }  // namespace
 
 JsonTreeBuilder::JsonTreeBuilder(std::size_t textBytes) : m_textBytes(textBytes) {}
@@ -93,6 +113,7 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
             s_generation = 1;
         }
         m_generation = s_generation;
+        m_slots = s_slots.data();
         m_mask = s_slots.size() - 1;
         m_seed = JsonKeyHash::ProcessKey().k0;
     }
@@ -100,13 +121,13 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
     const auto tag = static_cast<uint32_t>(h >> 32);
     ShareSlot* free = nullptr;
     for (std::size_t probe = 0, i = h & m_mask; probe < MAX_PROBES; ++probe, i = (i + 1) & m_mask) {
-        ShareSlot& slot = s_slots[i];
+        ShareSlot& slot = static_cast<ShareSlot*>(m_slots)[i];
         if (slot.generation != m_generation) {
             free = &slot;
             break;
         }
         if (slot.hash == tag && JsonString::BlockSize(slot.word) == n &&
-            std::memcmp(JsonString::BlockText(slot.word), text.data(), n) == 0) {
+            SameText(JsonString::BlockText(slot.word), text.data(), n)) {
             ++m_references;
             out.m_w = slot.word;
             return out;

@@ -45,6 +45,7 @@ private:
     std::size_t m_references = 0;
     // The sharing table of this build (a per-thread array told apart from
     // earlier builds by its generation), sized at the first shared text.
+    void* m_slots = nullptr;
     std::size_t m_mask = 0;
     uint32_t m_generation = 0;
     uint64_t m_seed = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
@@ -25,10 +27,10 @@ std::string Text(std::size_t n, char first = 'a') {
 
 }  // namespace
 
-// Texts change form at 15 bytes (inside the node / own block): every way of
+// Texts change form at 6 bytes (inside the word / own block): every way of
 // making one reads back the same bytes, NUL-terminated, on both sides of it.
 TEST(JsonString, SameBytesAcrossTheInlineLimit) {
-    for (std::size_t n : {0, 1, 7, 8, 14, 15, 16, 17, 31, 100}) {
+    for (std::size_t n : {0, 1, 5, 6, 7, 8, 14, 15, 16, 17, 31, 100}) {
         SCOPED_TRACE(n);
         const std::string s = Text(n);
         const JsonString made(s);
@@ -195,12 +197,13 @@ TEST(JsonList, AgreesWithAVectorUnderEdits) {
     EXPECT_THROW(list.at(list.size()), std::out_of_range);
 }
 
-// A node is two words whatever it holds; moving one takes it and leaves none.
+// A node is one word whatever it holds; moving one takes it and leaves none.
 TEST(JsonValue, MovesLeaveNoneAndCopiesAreDeep) {
     const JsonValue values[] = {JsonValue(),
                                 JsonValue(true),
                                 JsonValue(int32_t{-7}),
                                 JsonValue(int64_t{1} << 40),
+                                JsonValue(int64_t{1} << 60),
                                 JsonValue(1.5f),
                                 JsonValue(2.25),
                                 JsonValue("short"),
@@ -226,4 +229,31 @@ TEST(JsonValue, MovesLeaveNoneAndCopiesAreDeep) {
     }
     EXPECT_THROW(JsonValue(int32_t{1}).AsString(), std::bad_variant_access);
     EXPECT_THROW(JsonValue("1").AsInt(), std::bad_variant_access);
+}
+
+// 64-bit integers are kept in the word up to 56 bits and boxed beyond: the
+// value, its kind and its text are the same on both sides of that limit.
+TEST(JsonValue, LongsKeepValueAndKindAcrossTheInlineLimit) {
+    constexpr int64_t LIMIT = int64_t{1} << 55;
+    for (int64_t l : {int64_t{0}, int64_t{-1}, int64_t{1}, LIMIT - 1, LIMIT, LIMIT + 1, -LIMIT, -LIMIT - 1, -LIMIT + 1,
+                      INT64_MAX, INT64_MIN, int64_t{1} << 62, -(int64_t{1} << 62)}) {
+        SCOPED_TRACE(l);
+        const JsonValue v(l);
+        EXPECT_TRUE(v.IsLong());
+        EXPECT_EQ(v.AsLong(), l);
+        JsonValue copy = v;
+        EXPECT_EQ(copy.AsLong(), l);
+        EXPECT_EQ(copy, v);
+        EXPECT_NE(JsonValue(l ^ 1), v);
+        EXPECT_EQ(v.ToDouble(), static_cast<double>(l));
+        const JsonValue moved = std::move(copy);
+        EXPECT_EQ(moved.AsLong(), l);
+        EXPECT_TRUE(copy.IsNone());
+    }
+    for (float f : {0.0f, -0.0f, 1.5f, -3.25e-7f, 3.4e38f}) {
+        const JsonValue v(f);
+        EXPECT_EQ(std::bit_cast<uint32_t>(v.AsFloat()), std::bit_cast<uint32_t>(f));
+    }
+    for (int32_t i : {0, -1, INT32_MAX, INT32_MIN}) EXPECT_EQ(JsonValue(i).AsInt(), i);
+    for (double d : {0.0, -2.5, 1e300, -1e-300}) EXPECT_EQ(JsonValue(d).AsDouble(), d);
 }
