@@ -99,7 +99,8 @@ struct ScalarSteps {
     static SVCore::Utils::JsonValue Store(const T& field) { return Derived::ToJson(field); }
     static void Load(T& field, const SVCore::Utils::JsonValue& value) {
         if (value.IsNone()) {
-            field = T{};
+            if constexpr (requires { field.reset(); }) field.reset();  // an optional: no empty one to move in
+            else field = T{};
             return;
         }
         ParseField(field, value, false);

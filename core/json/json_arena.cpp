@@ -12,7 +12,7 @@ constexpr std::align_val_t PAGE_ALIGN{JsonArena::PAGE};
 
 JsonArena* JsonArena::Create(std::size_t expectedBytes) {
     auto* arena = new JsonArena();
-    arena->m_nextChunkPages = std::clamp<std::size_t>(expectedBytes / PAGE, 1, MAX_CHUNK_PAGES);
+    arena->m_expectedBytes = expectedBytes;
     return arena;
 }
 
@@ -68,8 +68,12 @@ void* JsonArena::Allocate(std::size_t bytes) {
     if (bytes > PAGE - PAGE_HEADER - sizeof(Chunk)) return AllocateOwnPages(bytes);
     if (static_cast<std::size_t>(m_pageEnd - m_next) < bytes) {
         if (m_pageEnd == m_chunkEnd) {
-            Grow(m_nextChunkPages);
-            m_nextChunkPages = std::min(m_nextChunkPages * 2, MAX_CHUNK_PAGES);
+            if (m_heldBytes < m_expectedBytes) {
+                Grow(std::clamp<std::size_t>((m_expectedBytes - m_heldBytes + PAGE - 1) / PAGE, 1, MAX_CHUNK_PAGES));
+            } else {
+                Grow(m_overflowPages);
+                m_overflowPages = std::min(m_overflowPages * 2, MAX_CHUNK_PAGES);
+            }
         } else {
             // The rest of this page stays unused; the next one starts with its stamp.
             StampPage(m_pageEnd);

@@ -24,7 +24,8 @@ public:
     static constexpr std::size_t PAGE_HEADER = 8;
 
     // A new arena, held by its builder alone until Adopt. `expectedBytes`
-    // sizes its first chunk (a document's tree takes about its text's size).
+    // sizes its chunks: they are cut to reach it with little to spare, and
+    // grow from one page again past it.
     static JsonArena* Create(std::size_t expectedBytes = 0);
 
     // Room for `bytes` bytes, 8-aligned, never crossing a page boundary
@@ -80,7 +81,8 @@ private:
     char* m_pageEnd = nullptr;
     char* m_chunkEnd = nullptr;
     Chunk* m_chunks = nullptr;  // every chunk, newest first; the record sits in its first page
-    std::size_t m_nextChunkPages = 1;
+    std::size_t m_expectedBytes = 0;
+    std::size_t m_overflowPages = 1;  // the next chunk's pages once past the expected size
     static constexpr std::size_t MAX_CHUNK_PAGES = 64;
     std::size_t m_heldBytes = 0;
 };

@@ -1,12 +1,14 @@
 #pragma once
-// Blocks of the JSON tree (a list's elements, a table's members, a long text)
-// come from here. A decoded tree is mostly such small blocks, all freed again
-// together when the tree goes, so each thread keeps the blocks it frees, by
-// size class (16-byte steps up to MAX_BLOCK bytes, at most MAX_HELD bytes in
-// all), and hands them out again before asking the heap. Blocks are ordinary
-// operator-new memory: a tree freed on another thread than the one that built
-// it just moves its blocks to that thread's cache. A thread's cache is emptied
-// when the thread ends; larger blocks go straight to and from the heap.
+// Blocks of a JSON tree built or changed by code (a list's elements, a table's
+// members, a long text, a boxed number) come from here; a decoded tree's come
+// from its document's arena until it is changed. Such a tree is mostly small
+// blocks, all freed again together when the tree goes, so each thread keeps
+// the blocks it frees, by size class (16-byte steps up to MAX_BLOCK bytes, at
+// most MAX_HELD bytes in all), and hands them out again before asking the
+// heap. Blocks are ordinary operator-new memory: a tree freed on another
+// thread than the one that built it just moves its blocks to that thread's
+// cache. A thread's cache is emptied when the thread ends; larger blocks go
+// straight to and from the heap.
 
 #include <cstddef>
 

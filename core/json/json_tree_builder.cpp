@@ -85,7 +85,9 @@ JsonTreeBuilder::~JsonTreeBuilder() {
 }
 
 JsonArena* JsonTreeBuilder::Arena() {
-    if (!m_arena) m_arena = JsonArena::Create(m_textBytes);
+    // A decoded tree takes about its text's size, a little more with many
+    // small containers.
+    if (!m_arena) m_arena = JsonArena::Create(m_textBytes + m_textBytes / 4);
     return m_arena;
 }
 

@@ -1161,11 +1161,12 @@ inline JsonValue& JsonTable::Set(std::string_view key, JsonValue value) {
         slot = std::move(value);
         return slot;
     }
+    JsonString name(key);  // before growing: the key may be a text inside this table
     const std::size_t n = Size();
     if (n == (H() ? CapacityOf(H()) : 0)) Regrow(n < 4 ? 4 : n * 2);
     Header* h = H();
     Member* items = Items(h);
-    new (items + n) Member(JsonString(key), std::move(value));
+    new (items + n) Member(std::move(name), std::move(value));
     ++h->size;
     if (h->size > INDEX_THRESHOLD) {
         if (SlotCount() < std::size_t{h->size} * 2) RebuildIndex(h->size);
