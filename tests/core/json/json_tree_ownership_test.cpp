@@ -21,6 +21,7 @@
 #include "backend/model/json.h"
 #include "core/json/json_codec.h"
 #include "core/json/json_serializer.h"
+#include "core/json/json_tree_builder.h"
 #include "tests/support/json_print.h"
 
 using SVCore::Utils::JsonCodec;
@@ -30,12 +31,24 @@ using SVCore::Utils::JsonReadRules;
 using SVCore::Utils::JsonSerializer;
 using SVCore::Utils::JsonString;
 using SVCore::Utils::JsonTable;
+using SVCore::Utils::JsonTreeBuilder;
 using SVCore::Utils::JsonValue;
 using Kind = JsonValue::Kind;
 
 namespace {
 
-// Both codecs' front-ends.
+// The same text with blanks after its value, enough for the document to get
+// an arena of its own (text after the value is ignored): a small document is
+// built on the heap, a larger one in its arena, and both must behave alike.
+std::string Padded(std::string_view text) {
+    std::string s(text);
+    s.append(JsonTreeBuilder::ARENA_MIN_TEXT, ' ');
+    return s;
+}
+JsonDecodeResult CoreInArena(std::string_view text) { return JsonSerializer::TryJsonDecode(Padded(text)); }
+JsonDecodeResult BackendInArena(std::string_view text) { return JSON::TryJsonDecode(Padded(text)); }
+
+// Both codecs' front-ends, each building on the heap and in an arena.
 struct Front {
     const char* name;
     JsonDecodeResult (*decode)(std::string_view);
@@ -43,6 +56,8 @@ struct Front {
 const Front FRONTS[] = {
     {"core", &JsonSerializer::TryJsonDecode},
     {"backend", &JSON::TryJsonDecode},
+    {"core, arena", &CoreInArena},
+    {"backend, arena", &BackendInArena},
 };
 
 std::string Enc(const JsonValue& v) {
@@ -321,11 +336,9 @@ TEST(JsonTreeOwnership, EditsOfADecodedTree) {
 }
 
 // A value moved over the container that holds it, and a key read from a text
-// of the table it is set into while that table grows. Both read their
-// argument after the container's old block is released (use after free
-// under ASan), so this stays disabled until assignment and Set take their
-// argument first.
-TEST(JsonTreeOwnership, DISABLED_ArgumentsFromInsideTheTargetContainer) {
+// of the table it is set into while that table grows: both arguments are
+// taken before the container's old block goes.
+TEST(JsonTreeOwnership, ArgumentsFromInsideTheTargetContainer) {
     for (const auto& front : FRONTS) {
         SCOPED_TRACE(front.name);
         {  // a child moved over its parent
