@@ -22,7 +22,7 @@ struct ShareSlot {
 constexpr std::size_t MIN_SLOTS = 256;
 constexpr std::size_t MAX_SLOTS = std::size_t{1} << 18;
 // A thread keeps a table of at most this many slots between builds.
-constexpr std::size_t KEEP_SLOTS = std::size_t{1} << 14;
+constexpr std::size_t KEEP_SLOTS = std::size_t{1} << 13;
 // A lookup gives up after this many slots: sharing is only a saving, and a
 // bounded probe keeps texts chosen to collide from slowing the build.
 constexpr std::size_t MAX_PROBES = 8;
@@ -53,26 +53,6 @@ uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
     }
     h *= 0xFF51AFD7ED558CCDULL;
     return h ^ (h >> 32);
-}
-
-// Whether two texts of the same length, 7 to SHARE_MAX bytes, hold the same bytes.
-bool SameText(const char* a, const char* b, std::size_t n) noexcept {
-    auto word = [](const char* p) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        return w;
-    };
-    if (n < 8) {
-        uint32_t x0, x1, y0, y1;
-        std::memcpy(&x0, a, 4);
-        std::memcpy(&x1, a + n - 4, 4);
-        std::memcpy(&y0, b, 4);
-        std::memcpy(&y1, b + n - 4, 4);
-        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
-    uint64_t diff = word(a + n - 8) ^ word(b + n - 8);
-    for (std::size_t i = 0; i + 8 <= n; i += 8) diff |= word(a + i) ^ word(b + i);
-    return diff == 0;
 }
 
 }  // namespace
@@ -108,7 +88,7 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
         return out;
     }
     if (m_mask == 0) {
-        const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 64), MIN_SLOTS, MAX_SLOTS);
+        const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 256), MIN_SLOTS, MAX_SLOTS);
         if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
         if (++s_generation == 0) {  // generations wrapped: forget every earlier build
             std::fill(s_slots.begin(), s_slots.end(), ShareSlot{0, 0, 0});
@@ -129,7 +109,7 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
             break;
         }
         if (slot.hash == tag && JsonString::BlockSize(slot.word) == n &&
-            SameText(JsonString::BlockText(slot.word), text.data(), n)) {
+            JsonString::SameBlockBytes(JsonString::BlockText(slot.word), text.data(), n)) {
             ++m_references;
             out.m_w = slot.word;
             return out;

@@ -167,7 +167,7 @@ public:
         if (a.m_w == b.m_w) return true;
         if (!a.IsBlock() || !b.IsBlock()) return false;  // an inline text is shorter than any block text
         const std::size_t n = BlockSize(a.m_w);
-        return n == BlockSize(b.m_w) && std::memcmp(BlockText(a.m_w), BlockText(b.m_w), n) == 0;
+        return n == BlockSize(b.m_w) && SameBlockBytes(BlockText(a.m_w), BlockText(b.m_w), n);
     }
     friend bool operator==(const JsonString& a, std::string_view b) noexcept { return a.View() == b; }
     friend bool operator==(const JsonString& a, const std::string& b) noexcept { return a.View() == std::string_view(b); }
@@ -215,6 +215,27 @@ private:
     }
     static std::size_t BlockSize(uint64_t w) noexcept { return BlockField(w) & JsonWord::MAX_COUNT; }
     static const char* BlockText(uint64_t w) noexcept { return JsonWord::Pointer<const char>(w) + BLOCK_HEADER; }
+    // Whether two block texts of n > INLINE_CAPACITY bytes are the same, a
+    // word at a time (most keys are a word or two long).
+    static bool SameBlockBytes(const char* a, const char* b, std::size_t n) noexcept {
+        auto word = [](const char* p) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            return w;
+        };
+        if (n < 8) {
+            uint32_t x0, x1, y0, y1;
+            std::memcpy(&x0, a, 4);
+            std::memcpy(&x1, a + n - 4, 4);
+            std::memcpy(&y0, b, 4);
+            std::memcpy(&y1, b + n - 4, 4);
+            return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+        }
+        if (n > 32) return std::memcmp(a, b, n) == 0;
+        uint64_t diff = word(a + n - 8) ^ word(b + n - 8);
+        for (std::size_t i = 0; i + 8 <= n; i += 8) diff |= word(a + i) ^ word(b + i);
+        return diff == 0;
+    }
     static bool InArena(uint64_t w) noexcept { return (BlockField(w) & JsonWord::IN_ARENA) != 0; }
     static std::size_t BlockBytes(std::size_t n) noexcept { return BLOCK_HEADER + n + 1; }
 
@@ -1003,7 +1024,8 @@ inline void JsonTable::Regrow(std::size_t n) {
         bigger->size = h->size;
         uint32_t* index = IndexOfBlock(static_cast<const Header*>(h));
         if (CapacityOf(h) > INDEX_THRESHOLD) IndexOfBlock(h) = nullptr;
-        if (index) IndexOfBlock(bigger) = index;  // the index exists only above the threshold, so n is too
+        if (index && n > INDEX_THRESHOLD) IndexOfBlock(bigger) = index;
+        else delete[] index;
         SetH(bigger);
         ReleaseBlock(h, nullptr);
         return;
@@ -1143,6 +1165,13 @@ inline void JsonTable::PlaceMembers(std::span<Member> members) {
             --h->size;
             items[item].~Member();
         }
+    }
+    // Repeated keys may leave a table small enough to go without its index
+    // (a table has one exactly while it holds more than INDEX_THRESHOLD members).
+    if (indexed && h->size <= INDEX_THRESHOLD) {
+        uint32_t*& index = IndexOfBlock(h);
+        delete[] index;
+        index = nullptr;
     }
 }
 

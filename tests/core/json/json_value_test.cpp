@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/json/json_codec.h"
+#include "core/json/json_tree_builder.h"
 #include "tests/support/json_print.h"
 
 using SVCore::Utils::JsonList;
@@ -138,6 +140,50 @@ TEST(JsonTable, LaterDuplicatesReplaceEarlierValuesInPlace) {
         EXPECT_EQ(table.begin()->second, JsonValue(JsonTable{{"inner", true}}));
         EXPECT_EQ(*table.Find("key_number_1"), JsonValue("again"));
         EXPECT_EQ(*table.Find("key_number_" + std::to_string(n - 1)), JsonValue(int32_t(n - 1)));
+    }
+}
+
+// A table whose repeated keys leave fewer members than it was made for (and
+// than the size a key index starts at) copies, grows and shrinks soundly,
+// built from members, decoded on the heap or decoded in an arena.
+TEST(JsonTable, RepeatedKeysLeaveASmallerTableThatCopiesAndGrows) {
+    for (std::size_t written : {17, 20, 40}) {
+        for (std::size_t distinct : {1, 5, 16, 17}) {
+            if (distinct > written) continue;
+            SCOPED_TRACE(std::to_string(written) + " members, " + std::to_string(distinct) + " keys");
+            std::vector<JsonTable::Member> members;
+            std::string text = "{";
+            for (std::size_t i = 0; i < written; ++i) {
+                const std::string key = "key_" + std::to_string(i % distinct);
+                members.emplace_back(key, int32_t(i));
+                text += (i ? ",\"" : "\"") + key + "\":" + std::to_string(i);
+            }
+            text += "}";
+            const std::string padded = text + std::string(SVCore::Utils::JsonTreeBuilder::ARENA_MIN_TEXT, ' ');
+            JsonValue made(JsonTable::FromMembers(members));
+            for (const std::string& source : {text, padded}) {
+                auto decoded = SVCore::Utils::JsonCodec::Decode(source, SVCore::Utils::JsonReadRules{});
+                ASSERT_TRUE(decoded.success);
+                EXPECT_EQ(decoded.value, made);
+            }
+            JsonValue table = SVCore::Utils::JsonCodec::Decode(padded, SVCore::Utils::JsonReadRules{}).value;
+            ASSERT_EQ(table.AsTable().Size(), distinct);
+            for (std::size_t k = 0; k < distinct; ++k) {
+                const std::size_t last = k + (written - 1 - k) / distinct * distinct;  // the key's last value
+                EXPECT_EQ(*table.AsTable().Find("key_" + std::to_string(k)), JsonValue(int32_t(last)));
+            }
+            JsonValue copy = table;
+            EXPECT_EQ(copy, table);
+            for (JsonValue* t : {&table, &copy, &made}) {
+                for (std::size_t k = 0; k < 30; ++k) t->AsTable().Set("more_" + std::to_string(k), int32_t(k));
+                for (std::size_t k = 0; k < 30; k += 2) EXPECT_TRUE(t->AsTable().Erase("more_" + std::to_string(k)));
+                EXPECT_EQ(t->AsTable().Size(), distinct + 15);
+                EXPECT_EQ(*t->AsTable().Find("more_29"), JsonValue(int32_t(29)));
+                EXPECT_EQ(t->AsTable().Find("more_28"), nullptr);
+            }
+            EXPECT_EQ(copy, table);
+            EXPECT_EQ(made, table);
+        }
     }
 }
 
