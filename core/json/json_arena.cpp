@@ -30,8 +30,19 @@ void JsonArena::Free() noexcept {
     delete this;
 }
 
-void JsonArena::Grow(std::size_t pages) {
-    const std::size_t bytes = pages * PAGE;
+void JsonArena::Grow(std::size_t need) {
+    // Cut to reach the expected size with little to spare; past it, from
+    // one page up.
+    std::size_t bytes;
+    if (m_heldBytes < m_expectedBytes) {
+        bytes = std::clamp(m_expectedBytes - m_heldBytes, MIN_CHUNK, MAX_CHUNK);
+    } else {
+        bytes = m_overflowBytes;
+        m_overflowBytes = std::min(m_overflowBytes * 2, MAX_CHUNK);
+    }
+    // Whole pages: the heap spends about a page on the alignment of any
+    // smaller chunk anyway.
+    bytes = (std::max(bytes, PAGE_HEADER + sizeof(Chunk) + need) + PAGE - 1) & ~(PAGE - 1);
     char* base = static_cast<char*>(::operator new(bytes, PAGE_ALIGN));
     StampPage(base);
     auto* chunk = reinterpret_cast<Chunk*>(base + PAGE_HEADER);
@@ -40,8 +51,8 @@ void JsonArena::Grow(std::size_t pages) {
     m_chunks = chunk;
     m_heldBytes += bytes;
     m_next = base + PAGE_HEADER + sizeof(Chunk);
-    m_pageEnd = base + PAGE;
     m_chunkEnd = base + bytes;
+    m_pageEnd = base + PAGE;
 }
 
 void* JsonArena::AllocateOwnPages(std::size_t bytes) {
@@ -66,14 +77,9 @@ void* JsonArena::AllocateOwnPages(std::size_t bytes) {
 void* JsonArena::Allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
     if (bytes > PAGE - PAGE_HEADER - sizeof(Chunk)) return AllocateOwnPages(bytes);
-    if (static_cast<std::size_t>(m_pageEnd - m_next) < bytes) {
+    while (static_cast<std::size_t>(m_pageEnd - m_next) < bytes) {
         if (m_pageEnd == m_chunkEnd) {
-            if (m_heldBytes < m_expectedBytes) {
-                Grow(std::clamp<std::size_t>((m_expectedBytes - m_heldBytes + PAGE - 1) / PAGE, 1, MAX_CHUNK_PAGES));
-            } else {
-                Grow(m_overflowPages);
-                m_overflowPages = std::min(m_overflowPages * 2, MAX_CHUNK_PAGES);
-            }
+            Grow(bytes);
         } else {
             // The rest of this page stays unused; the next one starts with its stamp.
             StampPage(m_pageEnd);

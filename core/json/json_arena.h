@@ -7,8 +7,8 @@
 // an arena holds one reference to it, so a subtree moved or copied out of the
 // tree keeps its storage alive after the root is gone.
 //
-// Chunks are made of 4 KiB pages aligned to their size, and each page begins
-// with the arena's address, so a block finds its arena from its own address
+// Chunks are whole 4 KiB pages aligned to their size, and each page begins with
+// the arena's address, so a block finds its arena from its own address
 // (OwnerOf) with no pointer of its own. A block never crosses a page
 // boundary; a block larger than a page gets pages of its own.
 
@@ -69,8 +69,8 @@ private:
     JsonArena() = default;
     ~JsonArena() = default;
     void Free() noexcept;
-    // Starts a new chunk of at least `pages` pages.
-    void Grow(std::size_t pages);
+    // Starts a new chunk with room for a block of `need` bytes.
+    void Grow(std::size_t need);
     void* AllocateOwnPages(std::size_t bytes);
     // Claims the page at `page` for this arena.
     void StampPage(char* page) noexcept { __builtin_memcpy(page, &m_self, sizeof m_self); }
@@ -82,8 +82,9 @@ private:
     char* m_chunkEnd = nullptr;
     Chunk* m_chunks = nullptr;  // every chunk, newest first; the record sits in its first page
     std::size_t m_expectedBytes = 0;
-    std::size_t m_overflowPages = 1;  // the next chunk's pages once past the expected size
-    static constexpr std::size_t MAX_CHUNK_PAGES = 64;
+    std::size_t m_overflowBytes = PAGE;  // the next chunk's size once past the expected size
+    static constexpr std::size_t MIN_CHUNK = PAGE;
+    static constexpr std::size_t MAX_CHUNK = 64 * PAGE;
     std::size_t m_heldBytes = 0;
 };
 

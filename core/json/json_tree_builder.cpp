@@ -19,7 +19,7 @@ struct ShareSlot {
     uint64_t word;
 };
 
-constexpr std::size_t MIN_SLOTS = 256;
+constexpr std::size_t MIN_SLOTS = 64;
 constexpr std::size_t MAX_SLOTS = std::size_t{1} << 18;
 // A thread keeps a table of at most this many slots between builds.
 constexpr std::size_t KEEP_SLOTS = std::size_t{1} << 13;

@@ -17,9 +17,9 @@ namespace SVCore::Utils {
 
 class JsonTreeBuilder {
 public:
-    // Below this many bytes of text a document is built on the heap: a page
-    // of arena would outweigh it.
-    static constexpr std::size_t ARENA_MIN_TEXT = 1024;
+    // Below this many bytes of text a document is built on the heap: the
+    // arena's first page would outweigh it.
+    static constexpr std::size_t ARENA_MIN_TEXT = 2048;
     // Longer texts are not looked up for sharing.
     static constexpr std::size_t SHARE_MAX = 40;
 
