@@ -395,8 +395,9 @@ TEST(JsonTreeOwnership, SharedKeysTextsAndEscapes) {
             std::string text = "{";
             for (int i = 0; i < 40; ++i) {  // repeats within a table that keeps an index
                 if (i) text += ",";
-                const std::string k = "k" + std::to_string(i % 20);
-                text += "\"" + k + "\":" + std::to_string(i);
+                std::string k = "k";  // appends: g++ 12 misreads a chain of additions (-Wrestrict)
+                k += std::to_string(i % 20);
+                text.append("\"").append(k).append("\":").append(std::to_string(i));
                 many.Set(k, i);
             }
             text += "}";
