@@ -375,6 +375,13 @@ private:
     // false on failure. A text of plain bytes and valid UTF-8 is taken from
     // the input in one piece; one with escapes or bytes to replace is built in
     // the scratch text first.
+    // A member's key (read into a JsonString) or a value's text.
+    template <typename Text>
+    JsonString Build(std::string_view text) {
+        if constexpr (std::is_same_v<Text, JsonString>) return m_builder.Key(text);
+        else return m_builder.Text(text);
+    }
+
     template <typename Text>
     bool ParseString(Text& out) {
         ++m_p;
@@ -384,7 +391,7 @@ private:
             if (m_p == m_end) return false;  // no closing quote
             const auto c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
-                Emplace(out, m_builder.Text(std::string_view(run, static_cast<std::size_t>(m_p - run))));
+                Emplace(out, Build<Text>(std::string_view(run, static_cast<std::size_t>(m_p - run))));
                 ++m_p;
                 return true;
             }
@@ -397,7 +404,7 @@ private:
         std::string& text = s_text;
         text.clear();
         if (!ParseEscapedString(run, text)) return false;
-        Emplace(out, m_builder.Text(text));
+        Emplace(out, Build<Text>(text));
         return true;
     }
 

@@ -30,7 +30,7 @@ constexpr std::size_t MAX_PROBES = 8;
 thread_local std::vector<ShareSlot> s_slots;
 thread_local uint32_t s_generation = 0;
 
-// A quick hash of a text of 7 to SHARE_MAX bytes, keyed per process.
+// A quick hash of a text of 7 bytes or more, keyed per process.
 uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
     uint64_t a, b;
     if (n >= 8) {
@@ -87,6 +87,27 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
         out.m_w = NewText(text);
         return out;
     }
+    bool registered;
+    out.m_w = SharedText(text, registered);
+    return out;
+}
+
+JsonString JsonTreeBuilder::Key(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n <= JsonString::INLINE_CAPACITY) return JsonString(text);
+    if (m_textBytes < ARENA_MIN_TEXT || n > KEY_SHARE_MAX) {
+        m_keysByWord = false;
+        return m_textBytes < ARENA_MIN_TEXT ? JsonString(text) : Text(text);
+    }
+    JsonString out;
+    bool registered;
+    out.m_w = SharedText(text, registered);
+    m_keysByWord &= registered;
+    return out;
+}
+
+uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
+    const std::size_t n = text.size();
     if (m_mask == 0) {
         const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 256), MIN_SLOTS, MAX_SLOTS);
         if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
@@ -111,13 +132,14 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
         if (slot.hash == tag && JsonString::BlockSize(slot.word) == n &&
             JsonString::SameBlockBytes(JsonString::BlockText(slot.word), text.data(), n)) {
             ++m_references;
-            out.m_w = slot.word;
-            return out;
+            registered = true;
+            return slot.word;
         }
     }
-    out.m_w = NewText(text);
-    if (free) *free = ShareSlot{m_generation, tag, out.m_w};
-    return out;
+    const uint64_t word = NewText(text);
+    registered = free != nullptr;
+    if (free) *free = ShareSlot{m_generation, tag, word};
+    return word;
 }
 
 JsonList JsonTreeBuilder::List(std::span<JsonValue> items) {
@@ -149,7 +171,7 @@ JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members) {
     if (n > JsonTable::INDEX_THRESHOLD) JsonTable::IndexOfBlock(h) = nullptr;
     ++m_references;
     table.SetH(h);
-    table.PlaceMembers(members);
+    table.PlaceMembers(members, m_keysByWord);
     return table;
 }
 

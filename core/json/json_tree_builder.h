@@ -19,9 +19,11 @@ class JsonTreeBuilder {
 public:
     // Below this many bytes of text a document is built on the heap: the
     // arena's first page would outweigh it.
-    static constexpr std::size_t ARENA_MIN_TEXT = 2048;
-    // Longer texts are not looked up for sharing.
-    static constexpr std::size_t SHARE_MAX = 40;
+    static constexpr std::size_t ARENA_MIN_TEXT = 8192;
+    // Longer value texts are not looked up for sharing (most are unique).
+    static constexpr std::size_t SHARE_MAX = 24;
+    // Keys up to this long are shared.
+    static constexpr std::size_t KEY_SHARE_MAX = 128;
 
     explicit JsonTreeBuilder(std::size_t textBytes);
     ~JsonTreeBuilder();
@@ -29,6 +31,8 @@ public:
     JsonTreeBuilder& operator=(const JsonTreeBuilder&) = delete;
 
     JsonString Text(std::string_view text);
+    // A member's key: shared like a text, longer ones too.
+    JsonString Key(std::string_view text);
     // The items are moved in (they are left none).
     JsonList List(std::span<JsonValue> items);
     // The members are moved in (they are left empty); a later member with the
@@ -38,11 +42,17 @@ public:
 private:
     JsonArena* Arena();
     uint64_t NewText(std::string_view text);
+    // The text's word, shared when it was met before in this document; sets
+    // `registered` to whether the word is the one every equal text gets.
+    uint64_t SharedText(std::string_view text, bool& registered);
 
     const std::size_t m_textBytes;
     JsonArena* m_arena = nullptr;
     // References to the arena made so far (nodes pointing into it).
     std::size_t m_references = 0;
+    // Whether every key so far has the word every equal key gets (inline or
+    // shared), so that tables can tell repeated keys by their words.
+    bool m_keysByWord = true;
     // The sharing table of this build (a per-thread array told apart from
     // earlier builds by its generation), sized at the first shared text.
     void* m_slots = nullptr;

@@ -471,8 +471,10 @@ private:
         return index ? index[0] : 0;
     }
     // Places the members moved in (block room for all of them), a later
-    // duplicate key replacing an earlier member's value.
-    void PlaceMembers(std::span<Member> members);
+    // duplicate key replacing an earlier member's value. With `keysByWord`
+    // equal keys have equal words (a decoded document's shared keys), so a
+    // small table finds repeats without reading the texts.
+    void PlaceMembers(std::span<Member> members, bool keysByWord = false);
     static std::size_t HashOf(std::string_view s) noexcept { return JsonKeyHash::Of(s); }
 
     Header* H() const noexcept { return JsonWord::Pointer<Header>(m_w); }
@@ -1150,7 +1152,7 @@ inline void JsonTable::RebuildIndex(std::size_t forItems) {
     for (std::size_t i = 0; i < H()->size; ++i) IndexInsert(i);
 }
 
-inline void JsonTable::PlaceMembers(std::span<Member> members) {
+inline void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
     Header* h = H();
     if (members.size() > INDEX_THRESHOLD) RebuildIndex(members.size());
     const bool indexed = IndexOfBlock(static_cast<const Header*>(h)) != nullptr;
@@ -1159,7 +1161,19 @@ inline void JsonTable::PlaceMembers(std::span<Member> members) {
         const std::size_t item = h->size;
         new (items + item) Member(std::move(m));
         ++h->size;
-        const std::ptrdiff_t earlier = indexed ? IndexInsert(item) : ScanFor(items[item].first, item);
+        std::ptrdiff_t earlier = -1;
+        if (indexed) {
+            earlier = IndexInsert(item);
+        } else if (keysByWord) {
+            const uint64_t key = items[item].first.m_w;
+            for (std::size_t i = 0; i < item; ++i)
+                if (items[i].first.m_w == key) {
+                    earlier = static_cast<std::ptrdiff_t>(i);
+                    break;
+                }
+        } else {
+            earlier = ScanFor(items[item].first, item);
+        }
         if (earlier >= 0) {
             items[static_cast<std::size_t>(earlier)].second = std::move(items[item].second);
             --h->size;

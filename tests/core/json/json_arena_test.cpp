@@ -86,7 +86,7 @@ TEST(JsonArena, TheLastReferenceFreesIt) {
 // than the sharing limit, texts of small documents and texts of two documents
 // are stored apart. A shared text changed in one place changes nowhere else.
 TEST(JsonArena, DecodedTextsAreSharedWithinOneDocumentOnly) {
-    const std::string text = Records(40);
+    const std::string text = Records(80);
     ASSERT_GE(text.size(), JsonTreeBuilder::ARENA_MIN_TEXT);
     JsonValue first = Decode(text);
     JsonValue second = Decode(text);
