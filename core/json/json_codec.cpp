@@ -848,10 +848,15 @@ void WriteNumber(double value, Sink& sink) {
             for (int i = 0; i < count; ++i) *w++ = digits[i];
         }
     } else {
+        // The exponent form always carries a fraction: both readers take a
+        // number without "." and with "E" for a malformed integer, so "1E+16"
+        // would not read back (a saved bucket holding it would be lost).
         *w++ = digits[0];
+        *w++ = '.';
         if (count > 1) {
-            *w++ = '.';
             for (int i = 1; i < count; ++i) *w++ = digits[i];
+        } else {
+            *w++ = '0';
         }
         *w++ = 'E';
         *w++ = exponent < 0 ? '-' : '+';

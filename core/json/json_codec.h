@@ -69,7 +69,8 @@ public:
 
     // A number in the writer's form: at most 15 significant digits, trailing
     // zeros dropped, fixed-point for decimal exponents -4..14, otherwise
-    // d.dddE+NN / d.dddE-NN. Not-finite values are written as null.
+    // d.dddE+NN / d.dddE-NN (d.0E+NN for a single digit, so that the readers
+    // take it back). Not-finite values are written as null.
     static void AppendNumber(double value, std::string& out);
     // A quoted, escaped, pure-ASCII string.
     static void AppendString(std::string_view text, std::string& out);

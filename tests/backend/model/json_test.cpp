@@ -80,7 +80,7 @@ TEST(BackendJson, EncodesCompactWithExactNumbers) {
     JsonTable t{{"a", JsonList{int32_t{1}, int32_t{2}}}};
     EXPECT_EQ(JSON::JsonEncode(JsonValue(t)), R"({"a":[1, 2]})");
     JsonTable n{{"time", int64_t{1700000000123}}, {"f", 0.1f}, {"two", 2.0f}, {"big", 1e15}};
-    EXPECT_EQ(JSON::JsonEncode(JsonValue(n)), R"({"time":1700000000123, "f":0.100000001490116, "two":2, "big":1E+15})");
+    EXPECT_EQ(JSON::JsonEncode(JsonValue(n)), R"({"time":1700000000123, "f":0.100000001490116, "two":2, "big":1.0E+15})");
     n.Erase("big");  // "1E+15" has no "." and an upper-case "E": it does not read back
     auto back = JSON::JsonDecode(*JSON::JsonEncode(JsonValue(n)));
     ASSERT_TRUE(back.IsTable());

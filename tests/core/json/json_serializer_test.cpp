@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/json.h"
+
 using SVCore::Utils::JsonList;
 using SVCore::Utils::JsonSerializer;
 using SVCore::Utils::JsonTable;
@@ -116,18 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberOut{int32_t{5}, "5"}, NumberOut{int32_t{-2147483647 - 1}, "-2147483648"},
                       NumberOut{int64_t{1700000000123}, "1700000000123"},
                       NumberOut{int64_t{999999999999999}, "999999999999999"},
-                      NumberOut{int64_t{1000000000000000}, "1E+15"},
+                      NumberOut{int64_t{1000000000000000}, "1.0E+15"},
                       NumberOut{int64_t{1234567890123456789}, "1.23456789012346E+18"},
                       NumberOut{int64_t{-9223372036854775807 - 1}, "-9.22337203685478E+18"},
                       NumberOut{0.1f, "0.100000001490116"}, NumberOut{2.0f, "2"}, NumberOut{0.5f, "0.5"},
                       NumberOut{-1.25f, "-1.25"}, NumberOut{1.0f / 3.0f, "0.333333343267441"},
                       NumberOut{3.4028235e38f, "3.40282346638529E+38"}, NumberOut{0.1, "0.1"},
                       NumberOut{2.0, "2"}, NumberOut{0.0, "0"}, NumberOut{-0.0, "0"}, NumberOut{0.0001, "0.0001"},
-                      NumberOut{0.00001, "1E-05"}, NumberOut{0.000123456, "0.000123456"},
+                      NumberOut{0.00001, "1.0E-05"}, NumberOut{0.000123456, "0.000123456"},
                       NumberOut{1.5e-7, "1.5E-07"}, NumberOut{123456789012345.0, "123456789012345"},
-                      NumberOut{1234567890123456.0, "1.23456789012346E+15"}, NumberOut{1e15, "1E+15"},
-                      NumberOut{1.5e300, "1.5E+300"}, NumberOut{1e-300, "1E-300"},
-                      NumberOut{999999999999999.9, "1E+15"}, NumberOut{12345.678, "12345.678"},
+                      NumberOut{1234567890123456.0, "1.23456789012346E+15"}, NumberOut{1e15, "1.0E+15"},
+                      NumberOut{1.5e300, "1.5E+300"}, NumberOut{1e-300, "1.0E-300"},
+                      NumberOut{999999999999999.9, "1.0E+15"}, NumberOut{12345.678, "12345.678"},
                       NumberOut{0.30000000000000004, "0.3"}, NumberOut{-123.456, "-123.456"},
                       NumberOut{std::numeric_limits<double>::quiet_NaN(), "null"},
                       NumberOut{std::numeric_limits<double>::infinity(), "null"},
@@ -146,6 +148,22 @@ TEST(JsonSerializerNumbers, WidthSurvivesRoundTrip) {
     auto r = JsonSerializer::TryJsonDecode(Encode(JsonValue(l)));
     EXPECT_TRUE(r.success);
     EXPECT_TRUE(r.value.AsList()[0].IsNone());
+}
+
+// Numbers written in the exponent form read back with both readers (as
+// floats, by the 15-digit rule), so a table holding one is not lost on reload.
+TEST(JsonSerializerNumbers, ExponentFormsReadBack) {
+    for (const JsonValue& v : {JsonValue(int64_t{10000000000000001}), JsonValue(int64_t{-1000000000000000}),
+                               JsonValue(1e16f), JsonValue(1e20), JsonValue(0.00001), JsonValue(1.5e-7)}) {
+        const std::string text = Encode(JsonValue(JsonTable{{"v", v}}));
+        SCOPED_TRACE(text);
+        for (const auto& r : {JsonSerializer::TryJsonDecode(text), JSON::TryJsonDecode(text)}) {
+            ASSERT_TRUE(r.success);
+            const auto read = r.value.AsTable().Find("v")->ToDouble();
+            ASSERT_TRUE(read.has_value());
+            EXPECT_NEAR(*read, *v.ToDouble(), std::abs(*v.ToDouble()) * 1e-6);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- strings
@@ -437,7 +455,7 @@ TEST(JsonSerializerWrite, UnsupportedValueAnswersNone) {
 }
 
 TEST(JsonSerializerWrite, DoubleKindWritesLikeAnyNumber) {
-    EXPECT_EQ(Encode(JsonValue(JsonList{1.5, 1e20, int64_t{-5}})), "[1.5, 1E+20, -5]");
+    EXPECT_EQ(Encode(JsonValue(JsonList{1.5, 1e20, int64_t{-5}})), "[1.5, 1.0E+20, -5]");
 }
 
 namespace {
@@ -532,9 +550,8 @@ TEST(JsonSerializerStructure, DamagedTextNeverCrashesAndWhatReadsRoundTrips) {
         ASSERT_TRUE(encoded.has_value()) << text;
         // Writing is a fixed point: what was written reads back and writes the
         // same text (kinds may change: a float 2.0 is written 2 and reads as an
-        // int). A single-digit exponent form such as "1E+16" does not read back.
+        // int).
         auto again = JsonSerializer::TryJsonDecode(*encoded);
-        if (encoded->find('E') != std::string::npos && encoded->find('.') == std::string::npos) continue;
         ASSERT_TRUE(again.success) << *encoded;
         EXPECT_EQ(JsonSerializer::JsonEncode(again.value), encoded) << text;
     }
