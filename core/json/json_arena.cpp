@@ -30,6 +30,18 @@ void JsonArena::Free() noexcept {
     delete this;
 }
 
+char* JsonArena::NewChunk(std::size_t bytes, Chunk* after) {
+    char* base = static_cast<char*>(::operator new(bytes, PAGE_ALIGN));
+    StampPage(base);
+    auto* chunk = reinterpret_cast<Chunk*>(base + PAGE_HEADER);
+    chunk->bytes = bytes;
+    Chunk*& link = after ? after->next : m_chunks;
+    chunk->next = link;
+    link = chunk;
+    m_heldBytes += bytes;
+    return base;
+}
+
 void JsonArena::Grow(std::size_t need) {
     // Cut to reach the expected size with little to spare; past it, from
     // one page up.
@@ -42,41 +54,21 @@ void JsonArena::Grow(std::size_t need) {
     }
     // Whole pages: the heap spends about a page on the alignment of any
     // smaller chunk anyway.
-    bytes = (std::max(bytes, PAGE_HEADER + sizeof(Chunk) + need) + PAGE - 1) & ~(PAGE - 1);
-    char* base = static_cast<char*>(::operator new(bytes, PAGE_ALIGN));
-    StampPage(base);
-    auto* chunk = reinterpret_cast<Chunk*>(base + PAGE_HEADER);
-    chunk->next = m_chunks;
-    chunk->bytes = bytes;
-    m_chunks = chunk;
-    m_heldBytes += bytes;
-    m_next = base + PAGE_HEADER + sizeof(Chunk);
+    bytes = (std::max(bytes, CHUNK_HEAD + need) + PAGE - 1) & ~(PAGE - 1);
+    char* base = NewChunk(bytes, nullptr);
+    m_next = base + CHUNK_HEAD;
     m_chunkEnd = base + bytes;
     m_pageEnd = base + PAGE;
 }
 
 void* JsonArena::AllocateOwnPages(std::size_t bytes) {
-    const std::size_t head = PAGE_HEADER + sizeof(Chunk);
-    const std::size_t total = (head + bytes + PAGE - 1) / PAGE * PAGE;
-    char* base = static_cast<char*>(::operator new(total, PAGE_ALIGN));
-    StampPage(base);
-    auto* chunk = reinterpret_cast<Chunk*>(base + PAGE_HEADER);
-    // Kept behind the current chunk, so that the bump pointer stays where it is.
-    if (m_chunks) {
-        chunk->next = m_chunks->next;
-        m_chunks->next = chunk;
-    } else {
-        chunk->next = nullptr;
-        m_chunks = chunk;
-    }
-    chunk->bytes = total;
-    m_heldBytes += total;
-    return base + head;
+    // Recorded behind the current chunk, so that the bump pointer stays where it is.
+    return NewChunk((CHUNK_HEAD + bytes + PAGE - 1) & ~(PAGE - 1), m_chunks) + CHUNK_HEAD;
 }
 
 void* JsonArena::Allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
-    if (bytes > PAGE - PAGE_HEADER - sizeof(Chunk)) return AllocateOwnPages(bytes);
+    if (bytes > PAGE - CHUNK_HEAD) return AllocateOwnPages(bytes);
     while (static_cast<std::size_t>(m_pageEnd - m_next) < bytes) {
         if (m_pageEnd == m_chunkEnd) {
             Grow(bytes);

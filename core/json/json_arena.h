@@ -72,11 +72,17 @@ private:
     // Starts a new chunk with room for a block of `need` bytes.
     void Grow(std::size_t need);
     void* AllocateOwnPages(std::size_t bytes);
+    // A chunk of `bytes` (whole pages), its first page claimed and the chunk
+    // recorded after `after` (first when null); answers its start.
+    char* NewChunk(std::size_t bytes, Chunk* after);
     // Claims the page at `page` for this arena.
-    void StampPage(char* page) noexcept { __builtin_memcpy(page, &m_self, sizeof m_self); }
+    void StampPage(char* page) noexcept {
+        const JsonArena* self = this;
+        __builtin_memcpy(page, &self, sizeof self);
+    }
+    static constexpr std::size_t CHUNK_HEAD = PAGE_HEADER + sizeof(Chunk);
 
     std::atomic<std::size_t> m_references{BUILDER_HOLD};
-    JsonArena* m_self = this;
     char* m_next = nullptr;  // bump pointer in the current page
     char* m_pageEnd = nullptr;
     char* m_chunkEnd = nullptr;

@@ -371,10 +371,6 @@ private:
         return true;
     }
 
-    // At the opening quote. Sets `out` (an empty text or a none value) to the decoded text;
-    // false on failure. A text of plain bytes and valid UTF-8 is taken from
-    // the input in one piece; one with escapes or bytes to replace is built in
-    // the scratch text first.
     // A member's key (read into a JsonString) or a value's text.
     template <typename Text>
     JsonString Build(std::string_view text) {
@@ -382,6 +378,10 @@ private:
         else return m_builder.Text(text);
     }
 
+    // At the opening quote. Sets `out` (an empty text or a none value) to the decoded text;
+    // false on failure. A text of plain bytes and valid UTF-8 is taken from
+    // the input in one piece; one with escapes or bytes to replace is built in
+    // the scratch text first.
     template <typename Text>
     bool ParseString(Text& out) {
         ++m_p;

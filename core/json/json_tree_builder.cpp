@@ -57,7 +57,8 @@ uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
 
 }  // namespace
 
-JsonTreeBuilder::JsonTreeBuilder(std::size_t textBytes) : m_textBytes(textBytes) {}
+JsonTreeBuilder::JsonTreeBuilder(std::size_t textBytes)
+    : m_textBytes(textBytes), m_inArena(textBytes >= ARENA_MIN_TEXT) {}
 
 JsonTreeBuilder::~JsonTreeBuilder() {
     if (m_arena) m_arena->Adopt(m_references);
@@ -81,7 +82,7 @@ uint64_t JsonTreeBuilder::NewText(std::string_view text) {
 
 JsonString JsonTreeBuilder::Text(std::string_view text) {
     const std::size_t n = text.size();
-    if (n <= JsonString::INLINE_CAPACITY || m_textBytes < ARENA_MIN_TEXT) return JsonString(text);
+    if (n <= JsonString::INLINE_CAPACITY || !m_inArena) return JsonString(text);
     JsonString out;
     if (n > SHARE_MAX) {
         out.m_w = NewText(text);
@@ -95,9 +96,9 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
 JsonString JsonTreeBuilder::Key(std::string_view text) {
     const std::size_t n = text.size();
     if (n <= JsonString::INLINE_CAPACITY) return JsonString(text);
-    if (m_textBytes < ARENA_MIN_TEXT || n > KEY_SHARE_MAX) {
+    if (!m_inArena || n > KEY_SHARE_MAX) {
         m_keysByWord = false;
-        return m_textBytes < ARENA_MIN_TEXT ? JsonString(text) : Text(text);
+        return Text(text);  // on the heap, or a block of its own
     }
     JsonString out;
     bool registered;
@@ -145,7 +146,7 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
 JsonList JsonTreeBuilder::List(std::span<JsonValue> items) {
     JsonList list;
     if (items.empty()) return list;
-    if (m_textBytes < ARENA_MIN_TEXT)
+    if (!m_inArena)
         return JsonList(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     if (items.size() > JsonWord::MAX_COUNT) throw std::length_error("JSON list too long");
     auto* h = static_cast<JsonList::Header*>(Arena()->Allocate(JsonList::BlockBytes(items.size())));
@@ -162,7 +163,7 @@ JsonList JsonTreeBuilder::List(std::span<JsonValue> items) {
 JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members) {
     JsonTable table;
     if (members.empty()) return table;
-    if (m_textBytes < ARENA_MIN_TEXT) return JsonTable::FromMembers(members);
+    if (!m_inArena) return JsonTable::FromMembers(members);
     if (members.size() > UINT32_MAX / 4) throw std::length_error("JSON table too long");
     const std::size_t n = members.size();
     auto* h = static_cast<JsonTable::Header*>(Arena()->Allocate(JsonTable::BlockBytes(n)));

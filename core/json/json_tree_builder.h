@@ -1,10 +1,10 @@
 #pragma once
 // Builds the tree of one decoded document, node by node as the reader
 // completes them. A document of some size gets its own JsonArena: texts and
-// container blocks are carved from it, and a text of up to SHARE_MAX bytes
-// met again (keys, above all) is stored once and shared. A small document is
-// built on the heap like any tree. The arena is handed to the tree's nodes
-// when the builder goes.
+// container blocks are carved from it, and a key (up to KEY_SHARE_MAX bytes)
+// or a value text (up to SHARE_MAX bytes) met again is stored once and
+// shared. A small document is built on the heap like any tree. The arena is
+// handed to the tree's nodes when the builder goes.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +47,7 @@ private:
     uint64_t SharedText(std::string_view text, bool& registered);
 
     const std::size_t m_textBytes;
+    const bool m_inArena;  // the document is large enough for an arena
     JsonArena* m_arena = nullptr;
     // References to the arena made so far (nodes pointing into it).
     std::size_t m_references = 0;

@@ -89,6 +89,12 @@ public:
         m_arena = nullptr;
         m_count = 0;
     }
+    // Gives back a node's block: a heap block of `heapBytes` at once, an
+    // arena block as one reference to its arena.
+    void Block(void* block, bool inArena, std::size_t heapBytes) noexcept {
+        if (inArena) Add(JsonArena::OwnerOf(block));
+        else JsonBlockCache::Release(block, heapBytes);
+    }
 
 private:
     JsonArena* m_arena = nullptr;
@@ -270,17 +276,13 @@ private:
         }
         return Make(BlockText(w), BlockSize(w));
     }
-    static void Drop(uint64_t w) noexcept {
-        if ((w & JsonWord::FORM_MASK) != JsonWord::TEXT) return;
-        void* block = JsonWord::Pointer(w);
-        if (InArena(w)) JsonArena::OwnerOf(block)->Release();
-        else JsonBlockCache::Release(block, BlockBytes(BlockSize(w)));
-    }
     static void DropInto(uint64_t w, JsonReleaseBatch& batch) noexcept {
-        if ((w & JsonWord::FORM_MASK) != JsonWord::TEXT) return;
-        void* block = JsonWord::Pointer(w);
-        if (InArena(w)) batch.Add(JsonArena::OwnerOf(block));
-        else JsonBlockCache::Release(block, BlockBytes(BlockSize(w)));
+        if ((w & JsonWord::FORM_MASK) == JsonWord::TEXT)
+            batch.Block(JsonWord::Pointer(w), InArena(w), BlockBytes(BlockSize(w)));
+    }
+    static void Drop(uint64_t w) noexcept {
+        JsonReleaseBatch batch;
+        DropInto(w, batch);
     }
     void Replace(uint64_t w) noexcept {
         const uint64_t old = m_w;
@@ -378,7 +380,7 @@ private:
     void Regrow(std::size_t n);
     void Destroy() noexcept;
     void DestroyInto(JsonReleaseBatch& batch) noexcept;
-    static void ReleaseBlock(Header* h, JsonReleaseBatch* batch) noexcept;
+    static void ReleaseBlock(Header* h, JsonReleaseBatch& batch) noexcept;
 
     Header* H() const noexcept { return JsonWord::Pointer<Header>(m_w); }
     void SetH(Header* h) noexcept { m_w = JsonWord::Of(h, JsonWord::LIST); }
@@ -456,7 +458,7 @@ private:
     void Regrow(std::size_t n);
     void Destroy() noexcept;
     void DestroyInto(JsonReleaseBatch& batch) noexcept;
-    static void ReleaseBlock(Header* h, JsonReleaseBatch* batch) noexcept;
+    static void ReleaseBlock(Header* h, JsonReleaseBatch& batch) noexcept;
 
     std::ptrdiff_t IndexOf(std::string_view key) const;
     // Position of the key among the first `count` members, by comparison.
@@ -833,10 +835,8 @@ inline JsonList::Header* JsonList::Allocate(std::size_t capacity) {
     return h;
 }
 
-inline void JsonList::ReleaseBlock(Header* h, JsonReleaseBatch* batch) noexcept {
-    if (!(h->capacity & JsonWord::IN_ARENA)) JsonBlockCache::Release(h, BlockBytes(h->capacity));
-    else if (batch) batch->Add(JsonArena::OwnerOf(h));
-    else JsonArena::OwnerOf(h)->Release();
+inline void JsonList::ReleaseBlock(Header* h, JsonReleaseBatch& batch) noexcept {
+    batch.Block(h, (h->capacity & JsonWord::IN_ARENA) != 0, BlockBytes(h->capacity));
 }
 
 inline void JsonList::Regrow(std::size_t n) {
@@ -846,7 +846,8 @@ inline void JsonList::Regrow(std::size_t n) {
         std::memcpy(static_cast<void*>(Items(bigger)), Items(h), h->size * sizeof(JsonValue));
         bigger->size = h->size;
         SetH(bigger);
-        ReleaseBlock(h, nullptr);
+        JsonReleaseBatch batch;
+        ReleaseBlock(h, batch);
         return;
     }
     SetH(bigger);
@@ -861,7 +862,7 @@ inline void JsonList::DestroyInto(JsonReleaseBatch& batch) noexcept {
         if (w & JsonWord::FORM_MASK) JsonValue::ReleaseInto(w, batch);
     }
     m_w = JsonWord::LIST;
-    ReleaseBlock(h, &batch);
+    ReleaseBlock(h, batch);
 }
 
 inline void JsonList::Destroy() noexcept {
@@ -1011,11 +1012,9 @@ inline JsonTable::Header* JsonTable::Allocate(std::size_t capacity) {
     return h;
 }
 
-inline void JsonTable::ReleaseBlock(Header* h, JsonReleaseBatch* batch) noexcept {
+inline void JsonTable::ReleaseBlock(Header* h, JsonReleaseBatch& batch) noexcept {
     delete[] IndexOfBlock(static_cast<const Header*>(h));
-    if (!(h->capacity & JsonWord::IN_ARENA)) JsonBlockCache::Release(h, BlockBytes(h->capacity));
-    else if (batch) batch->Add(JsonArena::OwnerOf(h));
-    else JsonArena::OwnerOf(h)->Release();
+    batch.Block(h, (h->capacity & JsonWord::IN_ARENA) != 0, BlockBytes(h->capacity));
 }
 
 inline void JsonTable::Regrow(std::size_t n) {
@@ -1029,7 +1028,8 @@ inline void JsonTable::Regrow(std::size_t n) {
         if (index && n > INDEX_THRESHOLD) IndexOfBlock(bigger) = index;
         else delete[] index;
         SetH(bigger);
-        ReleaseBlock(h, nullptr);
+        JsonReleaseBatch batch;
+        ReleaseBlock(h, batch);
         return;
     }
     SetH(bigger);
@@ -1045,7 +1045,7 @@ inline void JsonTable::DestroyInto(JsonReleaseBatch& batch) noexcept {
         if (w & JsonWord::FORM_MASK) JsonValue::ReleaseInto(w, batch);
     }
     m_w = JsonWord::TABLE;
-    ReleaseBlock(h, &batch);
+    ReleaseBlock(h, batch);
 }
 
 inline void JsonTable::Destroy() noexcept {
