@@ -9,6 +9,7 @@
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"
 #include "core/input/core_input_interface.h"
+#include "core/input/system_back_key.h"
 #include "core/ui/core_ui_interface.h"
 #include "core/save_data/save_data_interface.h"
 #include "core/save_data/save_data_manager.h"
@@ -192,6 +193,8 @@ void Bootstrap::InitCoreUI() {
 }
 
 void Bootstrap::InitInput() {
+    // The device's back key reaches the pop-ups with or without the gate.
+    GetGameObject()->AddComponent<Input::SystemBackKey>();
     // Without its interface there is no input gate, and the facade's finger
     // queries answer false.
     Input::CoreInputInterface* inputInterface = m_inputInterface.Get();

@@ -4,6 +4,7 @@
 
 #include "core/events/ad_events.h"
 #include "core/events/core_events.h"
+#include "core/input/system_back_key.h"
 #include "core/ui/pop_up_base.h"
 #include "engine/input.h"
 #include "engine/type_name.h"
@@ -64,8 +65,9 @@ bool SVInputController::AllowInput(const std::vector<bool>& array, int index) co
 }
 
 void SVInputController::Update() {
-    // The device's back key reaches the service layer as the core's event.
-    if (Engine::Input::BackKeyDown()) CoreEvents::SendSystemBackPressedEvent();
+    // The device's back key reaches the service layer as the core's event
+    // (once per press, also where the bootstrap's back-key listener runs).
+    SystemBackKey::RaiseIfPressed();
     for (std::size_t at = 0; at < m_mouseDown.size(); ++at) {
         const int i = static_cast<int>(at);
         m_mouseDownThisFrame[at] = Engine::Input::GetMouseButtonDown(i);
@@ -74,9 +76,26 @@ void SVInputController::Update() {
     }
 }
 
-void SVInputController::LateUpdate() {
+void SVInputController::ClearThisFrame() {
     std::fill(m_mouseDownThisFrame.begin(), m_mouseDownThisFrame.end(), false);
     std::fill(m_mouseUpThisFrame.begin(), m_mouseUpThisFrame.end(), false);
+}
+
+Engine::Routine SVInputController::ClearAtEndOfFrame() {
+    for (;;) {
+        co_await Engine::EndOfFrame();
+        ClearThisFrame();
+    }
+}
+
+void SVInputController::OnEnable() {
+    // The routine ends when the object goes inactive; it starts again here.
+    if (!m_clearRoutine.IsRunning()) m_clearRoutine = StartRoutine(ClearAtEndOfFrame());
+}
+
+void SVInputController::OnDisable() {
+    // Not sampled while disabled: no press or release may outlive this frame.
+    ClearThisFrame();
 }
 
 void SVInputController::Unsubscribe() {

@@ -3,7 +3,8 @@
 // frame for the configured number of fingers, and answers only while no
 // advertisement is showing (when so configured) and no pop-up of a listed
 // class is open. This-frame answers hold from the sampling (early in the
-// frame phase) until the late frame.
+// frame phase) until the end of that frame, after every late-frame callback:
+// a routine of the controller clears them in the end-of-frame pass.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/input/core_input_interface.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/routine.h"
 
 namespace SVUserInterface {
 class PopUpBase;
@@ -35,14 +37,17 @@ public:
     bool ShowingPopUp() const;
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
-    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
     void OnPopupShown(SVUserInterface::PopUpBase* popup);
     void OnPopupClosed(SVUserInterface::PopUpBase* popup);
     void Unsubscribe();
+    void ClearThisFrame();
+    Engine::Routine ClearAtEndOfFrame();
 
     std::vector<bool> m_mouseDown;
     std::vector<bool> m_mouseDownThisFrame;
@@ -54,6 +59,7 @@ private:
     bool m_stopInputDuringAds = true;
     std::vector<std::string> m_popUpsToStopInput;
     std::vector<Events::EventToken> m_tokens;
+    Engine::RoutineHandle m_clearRoutine;
 };
 
 }  // namespace SVCore::Input
