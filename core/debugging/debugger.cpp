@@ -1,8 +1,10 @@
 #include "core/debugging/debugger.h"
 
 #include <charconv>
+#include <optional>
 
 #include "core/debugging/debugger_settings_scriptable.h"
+#include "core/json/json_serializer.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore::Debugging {
@@ -49,7 +51,7 @@ std::string Debugger::GetTabs(int level) { return level > 0 ? std::string(static
 
 namespace {
 
-std::string ScalarText(const JsonValue& v) {
+std::string ValueText(const JsonValue& v) {
     switch (v.GetKind()) {
         case JsonValue::Kind::Bool: return v.AsBool() ? "true" : "false";
         case JsonValue::Kind::Int: return std::to_string(v.AsInt());
@@ -64,6 +66,11 @@ std::string ScalarText(const JsonValue& v) {
         }
         case JsonValue::Kind::String: return v.AsString();
         case JsonValue::Kind::Unsupported: return v.AsUnsupported().typeName;
+        case JsonValue::Kind::List: {
+            // A list inside a list: its compact JSON text.
+            std::optional<std::string> text = Utils::JsonSerializer::JsonEncode(v);
+            return text ? std::move(*text) : std::string("null");
+        }
         default: return "null";
     }
 }
@@ -91,14 +98,14 @@ std::string Debugger::ServerObjectAsString(const JsonTable& table, int level) {
                     continue;
                 }
                 if (const JsonTable* e = element.GetTable()) out += ServerObjectAsString(*e, level + 1);
-                else out += ScalarText(element);
+                else out += ValueText(element);
                 if (i + 1 < list->size()) out += ",";
             }
             out += "\n" + t + "\t]";
         } else if (value.IsString()) {
             out += t + "\t" + quoted + " : \"" + value.AsString() + "\"";
         } else {
-            out += t + "\t" + quoted + " : " + ScalarText(value);
+            out += t + "\t" + quoted + " : " + ValueText(value);
         }
         if (++index < table.Size()) out += ",";
     }

@@ -4,6 +4,7 @@
 // the colour and indentation helpers, and the indented rendering of back-end
 // tables (ServerObjectAsString).
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,13 +22,25 @@ public:
     // Loads the settings asset when present and walks it; nothing is configured from it.
     static void Init(int32_t gameSystems = 0);
 
-    // The logging operations do nothing.
+    // The logging operations do nothing. `system` is a value of
+    // SharedSystems::Systems, -1 for none; a dictionary is string-keyed.
     static void Log(std::string_view, Severity = Severity::MESSAGE, int32_t = -1, Colour = Colour::WHITE) {}
+    static void Log(std::string_view, int32_t, Colour = Colour::WHITE) {}
     static void Warning(std::string_view, int32_t = -1) {}
     static void Error(std::string_view) {}
     static void Assert(bool, std::string_view) {}
+    static void LogHashtableAsJson(std::string_view, const Utils::JsonTable&, int32_t = -1) {}
+    static void PrintHashTableAsServerObject(const Utils::JsonTable&, std::string_view = "object", int32_t = -1) {}
+    static void PrintDictionaryAsServerObject(const std::map<std::string, Utils::JsonValue>&,
+                                              std::string_view = "object", int32_t = -1) {}
+    static void PrintHashTableKeys(const Utils::JsonTable&, std::string_view = "object", int32_t = -1) {}
+    static void LogInternal(std::string_view, Severity = Severity::MESSAGE, int32_t = -1, Colour = Colour::WHITE) {}
+    static void ErrorInternal(std::string_view, int32_t = -1) {}
     static void SetLoggingEnabled(bool, int32_t) {}
+    static void SetLoggingLevel(Severity) {}
     static void EnableAllSystems(bool = true) {}
+    static void EnableDebugPopups(bool) {}
+    static void CloseFileStream() {}
 
     static void IgnoreStackTrace(std::string stackTrace);
     static bool IsStackTraceIgnored(std::string_view stackTrace);

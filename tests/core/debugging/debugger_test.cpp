@@ -44,6 +44,36 @@ TEST(DebuggerTest, ServerObjectAsStringIndentsEveryKind) {
     EXPECT_EQ(Debugger::ServerObjectAsString(table), expected);
 }
 
+TEST(DebuggerTest, ServerObjectAsStringWritesAListInsideAListAsItsText) {
+    JsonList inner{JsonValue(int32_t{1}), JsonValue("a"), JsonValue(JsonList{}), JsonValue()};
+    JsonTable table{{"l", JsonValue(JsonList{JsonValue(inner), JsonValue(int32_t{2})})}};
+    EXPECT_EQ(Debugger::ServerObjectAsString(table), "\n{\n\t\"l\": [\n\t\t[1, \"a\", [], null],\n\t\t2\n\t]\n}");
+    // Nested one level deeper, the list lines carry the table's indentation.
+    JsonTable outer{{"t", JsonValue(table)}};
+    EXPECT_EQ(Debugger::ServerObjectAsString(outer),
+              "\n{\n\t\"t\" : \n\t{\n\t\t\"l\": [\n\t\t\t[1, \"a\", [], null],\n\t\t\t2\n\t\t]\n\t}\n}");
+}
+
+TEST(DebuggerTest, LoggingOperationsTakeTheirDefaultsAndDoNothing) {
+    using Colour = Debugger::Colour;
+    using Severity = Debugger::Severity;
+    const JsonTable table{{"k", JsonValue(int32_t{1})}};
+    Debugger::Log("message");
+    Debugger::Log("message", Severity::WARNING, 3, Colour::RED);
+    Debugger::Log("message", 3);
+    Debugger::Log("message", 3, Colour::GREEN);
+    Debugger::LogHashtableAsJson("message", table);
+    Debugger::PrintHashTableAsServerObject(table);
+    Debugger::PrintDictionaryAsServerObject({{"k", JsonValue("v")}}, "answer", 2);
+    Debugger::PrintHashTableKeys(table);
+    Debugger::LogInternal("message");
+    Debugger::ErrorInternal("message");
+    Debugger::SetLoggingLevel(Severity::ERROR);
+    Debugger::EnableDebugPopups(true);
+    Debugger::CloseFileStream();
+    EXPECT_EQ(Debugger::ServerObjectAsString(table), "\n{\n\t\"k\" : 1\n}") << "the table is untouched";
+}
+
 TEST(DebuggerTest, SettingsAssetListsEverySystemSortedByName) {
     DebuggerSettingsScriptable defaults;
     ASSERT_EQ(defaults.DebuggerSettings().size(), 46u);
