@@ -162,7 +162,15 @@ void AudioManager::SetChannelVolumeInTime(int32_t channel, float volume, float t
         source->SetVolume(volume);
         return;
     }
-    SVCore::Utils::CoroutineHelper::Instance()->Run(FadeVolume(Engine::Ref<Engine::AudioSource>(source), volume, time));
+    // The shared host may be gone (destroyed, or not created again once the
+    // application quits): without one the volume is set at once.
+    if (!m_fadeHost) m_fadeHost = SVCore::Utils::CoroutineHelper::Instance();
+    SVCore::Utils::CoroutineHelper* host = m_fadeHost.Get();
+    if (!host) {
+        source->SetVolume(volume);
+        return;
+    }
+    host->Run(FadeVolume(Engine::Ref<Engine::AudioSource>(source), volume, time));
 }
 
 Engine::Routine AudioManager::FadeVolume(Engine::Ref<Engine::AudioSource> source, float target, float time) {

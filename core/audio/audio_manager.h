@@ -16,6 +16,7 @@
 #include "core/audio/audio_sound_list.h"
 #include "core/facade/handle_target.h"
 #include "core/facade/module_handle.h"
+#include "core/utils/coroutine_helper.h"
 #include "core/events/event.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
@@ -95,6 +96,9 @@ private:
     bool m_sfxEnabled = true;
     bool m_musicEnabled = true;
     std::vector<SVCore::Events::EventToken> m_adSubscriptions;
+    // The shared routine host the fades run on; none once the engine destroyed
+    // it, and then looked up (or created) again at the next fade.
+    Engine::Ref<SVCore::Utils::CoroutineHelper> m_fadeHost;
 };
 
 }  // namespace SVAudio

@@ -15,10 +15,12 @@
 #include "core/events/ad_events.h"
 #include "core/facade/kestrun.h"
 #include "core/save_data/bucket_audio.h"
+#include "core/utils/coroutine_helper.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "tests/core/core_services_fixture.h"
 
@@ -276,6 +278,37 @@ TEST_F(AudioTest, VolumeFadesAndTimedPausesFollowGameTime) {
     EXPECT_TRUE(music->IsPaused());
     audio.UnpauseChannel(AudioManager::CHANNEL_MUSIC);
     EXPECT_TRUE(music->IsPlaying());
+}
+
+TEST_F(AudioTest, AFadeEndsWithItsRoutineHost) {
+    AudioManager& audio = StartAudio();
+    Engine::AudioSource* music = audio.GetAudioSourceForChannel(AudioManager::CHANNEL_MUSIC);
+    audio.SetChannelVolumeInTime(AudioManager::CHANNEL_MUSIC, 0.0f, 2.0f);
+    driver.RunFor(1.0);
+    ASSERT_NEAR(music->Volume(), 0.5f, 0.02f);
+
+    // The host destroyed mid-fade: the fade stops where it was.
+    Engine::Destroy(SVCore::Utils::CoroutineHelper::Instance()->GetGameObject());
+    driver.RunFor(1.5);
+    const float stopped = music->Volume();
+    EXPECT_NEAR(stopped, 0.5f, 0.07f);
+    driver.Step(3);
+    EXPECT_FLOAT_EQ(music->Volume(), stopped);
+
+    // The next fade runs on a new host.
+    audio.SetChannelVolumeInTime(AudioManager::CHANNEL_MUSIC, 1.0f, 0.5f);
+    driver.RunFor(0.6);
+    EXPECT_FLOAT_EQ(music->Volume(), 1.0f);
+
+    // Once the application quits no host is created again: the volume is set at once.
+    Engine::Runtime::Instance().Quit();
+    Engine::Destroy(SVCore::Utils::CoroutineHelper::Instance()->GetGameObject());
+    driver.Step();
+    ASSERT_EQ(SVCore::Utils::CoroutineHelper::Instance(), nullptr);
+    audio.SetChannelVolumeInTime(AudioManager::CHANNEL_MUSIC, 0.25f, 1.0f);
+    EXPECT_FLOAT_EQ(music->Volume(), 0.25f);
+    driver.RunFor(1.1);
+    EXPECT_FLOAT_EQ(music->Volume(), 0.25f);
 }
 
 TEST_F(AudioTest, ChannelNumbersOutOfRangeDoNothing) {
