@@ -11,13 +11,17 @@
 #include <string_view>
 
 #include "core/json/json_value.h"
+#include "settings/document/game_settings_scriptable_base.h"
 
 namespace SVGameSettings::GameSettings {
 
 class GameSettings;
 
-class GameSettingsScriptable {
+class GameSettingsScriptable : public GameSettingsScriptableBase {
 public:
+    GameSettingsScriptable() = default;
+    ~GameSettingsScriptable() override = default;
+
     // The packaged asset's resource path (assets/Settings/GameSettings.json).
     static constexpr const char* DEFAULT_PATH = "Settings/GameSettings";
 

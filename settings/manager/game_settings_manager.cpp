@@ -31,6 +31,7 @@ void GameSettingsManager::Initialise(IDelegate* del) {
 
 std::shared_ptr<GameSettings> GameSettingsManager::GetGameSettings() {
     const int64_t now = SVCore::Utils::TimeUtils::GetEpochTimeMills();
+    ExpireLostRequest(now);
     if (now - m_lastGameSettingsRequestTime > GAME_SETTINGS_REQUEST_DELAY && !m_requestSent) RequestGameSettings();
     // Read after the request: a cached copy delivered inside it is this read's answer.
     return m_gameSettings;
@@ -39,9 +40,17 @@ std::shared_ptr<GameSettings> GameSettingsManager::GetGameSettings() {
 void GameSettingsManager::RequestGameSettings() {
     if (!m_server) return;
     m_requestSent = true;
+    m_requestSentTime = SVCore::Utils::TimeUtils::GetEpochTimeMills();
     const int32_t cacheTime = m_hasSettings ? GAME_SETTINGS_REQUEST_CACHE_TIME : 0;
     // Every end of the request (also a refusal, reported at once) clears the mark.
     m_server->GetGameSettings(cacheTime);
+}
+
+void GameSettingsManager::ExpireLostRequest(int64_t now) {
+    // The queue drops a request it may not send (no player id yet, requests
+    // frozen with nothing cached) without calling back; after the refresh
+    // interval the mark is given up so that the request is asked again.
+    if (m_requestSent && now - m_requestSentTime > GAME_SETTINGS_REQUEST_DELAY) m_requestSent = false;
 }
 
 void GameSettingsManager::HandleNewPlayer(const SVServer::Events::ServerEvents::PlayerPtr&) {
@@ -56,7 +65,11 @@ void GameSettingsManager::InvalidateSettings() {
 }
 
 Engine::Routine GameSettingsManager::RepeatGameSettings() {
-    while (m_requestSent) co_await Engine::NextFrame();
+    for (;;) {
+        ExpireLostRequest(SVCore::Utils::TimeUtils::GetEpochTimeMills());
+        if (!m_requestSent) break;
+        co_await Engine::NextFrame();
+    }
     GetGameSettings();
 }
 

@@ -7,8 +7,11 @@
 // the cache file. A new player forces a fetch at once.
 //
 // A request marked as sent is always cleared again: by the success callback,
-// by the failure callback, and by the failure the request service reports at
-// once when the queue refuses the request (no client, arguments not encoded).
+// by the failure callback, by the failure the request service reports at
+// once when the queue refuses the request (no client, arguments not encoded),
+// and, for a request the queue drops without a word (no player id yet, or
+// requests frozen with nothing cached), by the next read or wait more than
+// the refresh interval after it was sent, which asks again.
 //
 // Main thread only; a read costs one clock reading and never waits.
 
@@ -68,9 +71,14 @@ public:
     static void InstallInBootstrap();
 
 private:
+    // Gives up a mark older than the refresh interval: no callback will come.
+    void ExpireLostRequest(int64_t now);
+
     std::shared_ptr<GameSettings> m_gameSettings;
     int64_t m_lastGameSettingsRequestTime = 0;
     bool m_requestSent = false;
+    // When m_requestSent was last set.
+    int64_t m_requestSentTime = 0;
     bool m_hasSettings = false;
     Source m_source = Source::New;
     // Asked only inside Initialise; not kept past it in use.

@@ -1,6 +1,7 @@
 // The settings document's rules: a new document, registration orders, keys
 // that differ from their fields, arrays and conversions at settings keys,
-// which copy the object cache keeps, the Android-first getters and the type id.
+// which copy the object cache keeps, the Android-first getters, the Android
+// switches of the store and rating sections, and the type id.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
 #include "settings/document/game_settings_extensions.h"
+#include "settings/document/market_extension.h"
+#include "settings/document/rating_extension.h"
 #include "settings/settings_sections.h"
 #include "tests/settings/settings_fixture.h"
 
@@ -335,6 +338,33 @@ TEST(SettingsDocument, AndroidSectionsComeFirst) {
         const auto force = GameSettingsExtensions::GetForceConnectionSettings(*doc);
         EXPECT_EQ(force ? std::optional<bool>(force->enabled) : std::nullopt, c.forceConnection);
     }
+}
+
+TEST(SettingsDocument, SubscriptionAndRatingSwitchesReadTheAndroidFlags) {
+    struct SwitchCase {
+        const char* json;
+        bool subscription;
+        bool rating;
+    };
+    const std::vector<SwitchCase> cases = {
+        // No subscription section; the ratings section of a new document is off.
+        {R"({})", false, false},
+        {R"({"subscriptionSettings": {"subscriptionEnabledIOS": true}, "ratingsSettings": {"iosEnabled": true}})",
+         false, false},
+        {R"({"subscriptionSettings": {"subscriptionEnabledAndroid": true}, "ratingsSettings": {"androidEnabled": true}})",
+         true, true},
+        {R"({"subscriptionSettings": {"subscriptionEnabledAndroid": false, "subscriptionEnabledIOS": true},
+             "ratingsSettings": {"androidEnabled": false, "iosEnabled": true}})",
+         false, false},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto doc = ParseText(c.json);
+        EXPECT_EQ(MarketExtension::GetSubscriptionEnabled(doc->subscriptionSettings.get()), c.subscription);
+        EXPECT_EQ(RatingExtension::GetRatingEnabled(doc->ratingsSettings.get()), c.rating);
+    }
+    EXPECT_FALSE(MarketExtension::GetSubscriptionEnabled(nullptr));
+    EXPECT_FALSE(RatingExtension::GetRatingEnabled(nullptr));
 }
 
 TEST(SettingsDocument, FactoryMakesDocumentsOfTypeGame) {

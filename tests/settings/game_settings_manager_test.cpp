@@ -1,16 +1,25 @@
 // The settings manager over the loopback back end: the packaged document
 // first, the cached copy at the first read, the answer after it (announced
-// once), the ten-minute refresh, and a request mark that every end of a
-// request clears.
+// once), the ten-minute refresh, young cached copies, and a request mark that
+// every end of a request clears, a request the queue drops silently included.
+// The served document is dated by the test's clock, so a copy cached from it
+// is young until the test moves the clock on.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "backend/auth/auth_details.h"
 #include "backend/services/settings/game_settings_request.h"
 #include "core/facade/kestrun.h"
+#include "core/utils/coroutine_helper.h"
+#include "engine/routine.h"
 #include "platform/clock.h"
 #include "settings/document/game_settings.h"
 #include "settings/document/game_settings_scriptable.h"
@@ -36,6 +45,7 @@ protected:
         SettingsManagerFixture::SetUp();
         m_now = Platform::Clock::NowMillis();
         Platform::Clock::SetNowSource([this] { return m_now; });
+        ServeSettingsDatedAt(m_now);
         GameSettingsEvents::GameSettingsUpdated().Subscribe([this] { ++m_updates; });
         m_packaged.document->gameID = std::string("packaged");
     }
@@ -43,6 +53,16 @@ protected:
     size_t SettingsRequests() const { return SeenOn("/games-settings").size(); }
     bool AwaitAnswer() {
         return RunUntil([this] { return !m_manager->RequestSent(); });
+    }
+    // Moves the device's clock and the back end's along.
+    void Advance(int64_t millis) {
+        m_now += millis;
+        m_backend.SetServerTimeOffset(m_now - RealNow());
+    }
+    static int64_t RealNow() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     }
 
     Packaged m_packaged;
@@ -73,12 +93,12 @@ TEST_F(SettingsManagerTest, RefreshFollowsTheTenMinuteDelayAndSendsNothingWhileI
     m_backend.ClearRequests();
     const auto first = m_manager->GetGameSettings();
 
-    m_now += GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY;
+    Advance(GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY);
     EXPECT_EQ(m_manager->GetGameSettings(), first);
     EXPECT_FALSE(m_manager->RequestSent()) << "exactly ten minutes does not count";
 
     // The cached answer is ten minutes old by now: older than the cache time, so it is sent.
-    m_now += 1;
+    Advance(1);
     m_manager->GetGameSettings();
     EXPECT_TRUE(m_manager->RequestSent());
     m_manager->GetGameSettings();
@@ -138,6 +158,101 @@ TEST_F(SettingsManagerTest, ANewPlayerForcesAFetchWithCacheTimeZeroEvenWhileOneI
     EXPECT_GE(SettingsRequests(), 1u);
     EXPECT_GE(m_updates, 2) << "the forced fetch was answered and announced";
 }
+
+TEST_F(SettingsManagerTest, AfterAFailedForcedFetchTheNextReadTakesTheYoungCachedCopyWithoutTraffic) {
+    StartManager();
+    m_manager->GetGameSettings();
+    ASSERT_TRUE(AwaitAnswer());
+    m_backend.ClearRequests();
+    // The new player's fetch takes the cached copy through the cache callback and fails.
+    m_backend.Script(TestSupport::ScriptedAnswer::Status("GET", "/games-settings", 500));
+    SVServer::Events::ServerEvents::SendNewPlayerEvent(nullptr);
+    ASSERT_TRUE(AwaitAnswer());
+    ASSERT_EQ(SettingsRequests(), 1u);
+    ASSERT_EQ(m_updates, 1);
+    ASSERT_TRUE(m_manager->HasSettings());
+
+    // A copy arrived, so the retry asks with the cache time: the copy is a minute old.
+    Advance(60000);
+    const auto read = m_manager->GetGameSettings();
+    EXPECT_FALSE(m_manager->RequestSent()) << "answered inside the read";
+    EXPECT_EQ(read->gameID, std::optional<std::string>("vantrel"));
+    EXPECT_EQ(m_updates, 2) << "a fresh cached answer is a success answer";
+    driver.RunFor(1.0);
+    EXPECT_EQ(SettingsRequests(), 1u) << "nothing was sent";
+}
+
+// The queue drops a request it may not send without calling back. The mark
+// is given up after the refresh interval, and the read after it asks again.
+struct SilentDropCase {
+    const char* name;
+    std::function<void(SVServer::Server::AuthDetails&)> hold;
+    // Lifts the hold; `saved` is the identity before it.
+    std::function<void(SVServer::Server::AuthDetails&, const SVServer::Server::AuthDetails& saved)> release;
+};
+
+void PrintTo(const SilentDropCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsManagerSilentDropTest : public SettingsManagerTest,
+                                      public ::testing::WithParamInterface<SilentDropCase> {};
+
+TEST_P(SettingsManagerSilentDropTest, ADroppedRequestIsAskedAgainAfterTheRefreshInterval) {
+    SVServer::Server::AuthDetails& auth = Client().GetAuthPlayer();
+    const SVServer::Server::AuthDetails saved = auth;
+    GetParam().hold(auth);
+    StartManager();
+    EXPECT_EQ(m_manager->GetGameSettings(), m_packaged.document);
+    EXPECT_EQ(Queued("games-settings"), nullptr) << "dropped, not queued";
+    driver.RunFor(1.0);
+    EXPECT_EQ(SettingsRequests(), 0u);
+
+    // The queue could send now, but nothing tells the manager so.
+    GetParam().release(auth, saved);
+    Advance(GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY);
+    EXPECT_EQ(m_manager->GetGameSettings(), m_packaged.document);
+    EXPECT_EQ(Queued("games-settings"), nullptr) << "exactly the interval does not count";
+
+    Advance(1);
+    m_manager->GetGameSettings();
+    EXPECT_TRUE(m_manager->RequestSent());
+    ASSERT_TRUE(AwaitAnswer());
+    EXPECT_EQ(SettingsRequests(), 1u);
+    EXPECT_EQ(m_manager->GetGameSettings()->gameID, std::optional<std::string>("vantrel"));
+    EXPECT_EQ(m_updates, 1);
+}
+
+TEST_P(SettingsManagerSilentDropTest, AWaitForTheAnswerEndsAfterTheRefreshIntervalAndReadsAgain) {
+    SVServer::Server::AuthDetails& auth = Client().GetAuthPlayer();
+    const SVServer::Server::AuthDetails saved = auth;
+    GetParam().hold(auth);
+    StartManager();
+    m_manager->GetGameSettings();
+    Engine::RoutineHandle waiting = SVCore::Utils::CoroutineHelper::Instance()->Run(m_manager->RepeatGameSettings());
+    driver.RunFor(0.5);
+    EXPECT_TRUE(waiting.IsRunning()) << "the mark is young: the wait goes on";
+
+    GetParam().release(auth, saved);
+    Advance(GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY + 1);
+    ASSERT_TRUE(RunUntil([&] { return !waiting.IsRunning(); }));
+    ASSERT_TRUE(AwaitAnswer());
+    EXPECT_EQ(SettingsRequests(), 1u) << "the wait's read asked again";
+    EXPECT_EQ(m_updates, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, SettingsManagerSilentDropTest,
+    ::testing::Values(
+        SilentDropCase{"NoPlayerIdYet",
+                       [](SVServer::Server::AuthDetails& auth) { auth.SetAuthPlayerId(std::string()); },
+                       [](SVServer::Server::AuthDetails& auth, const SVServer::Server::AuthDetails& saved) {
+                           auth.SetAuthPlayerId(saved.authPlayerId());
+                       }},
+        SilentDropCase{"FrozenWithNothingCached",
+                       [](SVServer::Server::AuthDetails& auth) { auth.SetFreezeRequests(true); },
+                       [](SVServer::Server::AuthDetails& auth, const SVServer::Server::AuthDetails&) {
+                           auth.SetFreezeRequests(false);
+                       }}),
+    [](const ::testing::TestParamInfo<SilentDropCase>& info) { return std::string(info.param.name); });
 
 // Without a back-end client the queue refuses at once: the mark must not stay.
 class SettingsManagerWithoutClientTest : public TestSupport::ServiceTest {};

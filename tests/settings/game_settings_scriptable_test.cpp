@@ -8,13 +8,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "platform/link_opener.h"
 #include "settings/document/game_settings_extensions.h"
 #include "settings/document/game_settings_scriptable.h"
+#include "settings/document/game_settings_scriptable_base.h"
+#include "settings/manager/game_settings_interface.h"
 #include "settings/settings_sections.h"
 #include "tests/support/frame_driver.h"
 #include "tests/support/temp_dir.h"
@@ -130,6 +134,20 @@ TEST_F(PackagedSettingsTest, LinksAreOnesTheOpenerAccepts) {
         ASSERT_TRUE(link->has_value());
         EXPECT_TRUE(Platform::LinkOpener::IsAllowedURL(**link)) << **link;
     }
+}
+
+static_assert(std::is_abstract_v<GameSettingsScriptableBase>, "only a derived settings asset can be made");
+static_assert(std::is_base_of_v<GameSettingsScriptableBase, GameSettingsScriptable>);
+
+TEST_F(PackagedSettingsTest, TheAssetIsASettingsAssetThatTheInterfaceHandsOn) {
+    std::shared_ptr<GameSettingsScriptableBase> held = GameSettingsScriptable::Load();
+    const auto asset = std::dynamic_pointer_cast<GameSettingsScriptable>(held);
+    ASSERT_NE(asset, nullptr);
+    auto* settingsInterface =
+        Engine::GameObject::Create("GameSettings")->AddComponent<SVGameSettings::Interface::GameSettingsInterface>();
+    EXPECT_EQ(settingsInterface->GetGameSettings(), nullptr) << "no asset: none";
+    settingsInterface->SetGameSettingsScriptable(asset);
+    EXPECT_EQ(settingsInterface->GetGameSettings(), asset->gameSettings) << "the asset's object itself";
 }
 
 TEST_F(PackagedSettingsTest, DamagedAssetsLoadAsNone) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backend/queue/server.h"
+#include "backend/services/path_segment.h"
 #include "backend/services/service_request.h"
 #include "core/device/vendor_id.h"
 #include "platform/reset_hooks.h"
@@ -112,7 +113,7 @@ void PlayersRequest::GetUsers(Server::Server& server, const std::string& authPla
                               const UsersOptions& requestOptions, Server::ErrorCallback errorCallback,
                               Server::ResponseCallback successCallback, Server::ResponseCallback cacheCallback) {
     Server::Request request = Requests::ServiceRequest::Make("GET", ENDPOINT, requestOptions);
-    request.uriObject = authPlayerID;
+    request.uriObject = Requests::PathSegment::Escape(authPlayerID);
     request.ignoreFrozenRequestsFlag = true;
     request.cacheToDisk = false;
     server.QueueRequest(std::move(request), requestOptions.requestGroupId.value_or(std::string()),
@@ -124,7 +125,7 @@ void PlayersRequest::UpdateUser(const std::string& authPlayerID, const UpdateOpt
                                 Server::ErrorCallback errorCallback, Server::ResponseCallback successCallback,
                                 Server::ResponseCallback cacheCallback) {
     Server::Request request = Requests::ServiceRequest::Make("PUT", ENDPOINT, requestOptions);
-    request.uriObject = authPlayerID;
+    request.uriObject = Requests::PathSegment::Escape(authPlayerID);
     request.cacheToDisk = false;
     Requests::ServiceRequest::Submit(std::move(request), requestOptions, std::move(errorCallback),
                                      std::move(successCallback), std::move(cacheCallback));
@@ -135,7 +136,7 @@ void PlayersRequest::UpdatePlayerAcquisitionData(const UpdatePlayerAcquisitionDa
                                                  Server::ErrorCallback errorCallback,
                                                  Server::ResponseCallback successCallback) {
     Server::Request request = Requests::ServiceRequest::Make("PUT", ENDPOINT, options);
-    request.uriObject = options.GetPlayerID();
+    request.uriObject = Requests::PathSegment::Escape(options.GetPlayerID());
     Requests::ServiceRequest::Submit(std::move(request), options, std::move(errorCallback),
                                      std::move(successCallback), {});
 }

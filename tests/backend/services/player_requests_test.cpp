@@ -130,6 +130,32 @@ TEST_F(PlayerRequestsTest, AcquisitionUpdateSendsTheWholeRecordAndReportsToNobod
     EXPECT_EQ((*delegate.last->acquisition)[0]->campaignHash, std::optional<std::string>("c9"));
 }
 
+TEST_F(PlayerRequestsTest, APlayerIdStaysOneEscapedSegmentOfItsAddress) {
+    struct Case {
+        std::string id;
+        std::string target;  // the address as sent
+    };
+    const std::vector<Case> cases = {
+        {"a/b", "/users/a%2Fb"},
+        {"..", "/users/%2E%2E"},
+        {"../" + PlayerId(), "/users/..%2F" + PlayerId()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_backend.ClearRequests();
+        RecordingPlayerDelegate delegate;
+        PlayerServer server(&delegate);
+        server.GetPlayer(Client(), c.id);
+        server.UpdatePlayerAdvertisingID(c.id, "AD");
+        server.UpdateAcquisition(c.id, Player::Acquisition());
+        ASSERT_TRUE(RunUntil([&] { return m_backend.RequestCount() == 3 && Queued("users") == nullptr; }));
+        for (const BackendRequest& request : m_backend.Requests())
+            EXPECT_EQ(request.target.substr(0, request.target.find('?')), c.target) << request.method;
+        EXPECT_EQ(delegate.handled, 0) << "no other player was reached";
+        EXPECT_EQ(delegate.errors, 2) << "the fetch and the update failed; the acquisition reports to nobody";
+    }
+}
+
 TEST_F(PlayerRequestsTest, SocialAuthenticationSendsTheAccountBesideTheSignedPart) {
     ResponseHandlerPtr answer;
     bool failed = false;

@@ -1,0 +1,7 @@
+#include "settings/document/game_settings_scriptable_base.h"
+
+namespace SVGameSettings::GameSettings {
+
+GameSettingsScriptableBase::~GameSettingsScriptableBase() = default;
+
+}  // namespace SVGameSettings::GameSettings
