@@ -185,6 +185,20 @@ TEST_F(KeyValueStoreUnwritableTest, ADiskThatFillsWhileOpenKeepsTheChangesPendin
     EXPECT_EQ(AsideFiles(), std::vector<std::string>{});
 }
 
+TEST_F(KeyValueStoreUnwritableTest, AFileThatCannotBeReadAtAllLeavesValuesInMemoryAndIsNeverWritten) {
+    // A directory in the file's place: SQLite can open it neither way.
+    ASSERT_TRUE(FileSystem::CreateDirectories(m_path));
+    std::unique_ptr<KeyValueStore> store;
+    ASSERT_NO_THROW(store = KeyValueStore::OpenOrRecover(m_path));
+    EXPECT_EQ(store->GetAccess(), Access::MemoryOnly);
+    store->SetInt("boots", 1);
+    EXPECT_EQ(store->GetInt("boots"), 1);
+    EXPECT_FALSE(store->Flush());
+    EXPECT_TRUE(store->HasPendingChanges());
+    EXPECT_TRUE(FileSystem::IsDirectory(m_path));
+    EXPECT_EQ(AsideFiles(), std::vector<std::string>{});
+}
+
 // Runs `scenario` in a child process that sees `directory` as a read-only
 // mount (a mount namespace of its own); answers what the scenario found wrong,
 // or nullopt when no mount can be made here.
