@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -35,10 +36,12 @@ enum class ValueType : int {
 constexpr unsigned FILE_MODE = 0600;
 const char* const FILE_SUFFIXES[] = {"", "-wal", "-shm"};
 
-// Failures that no retry can mend: the file is damaged or cannot be written.
+// Damage: SQLite says the file is no database or malformed. Everything else
+// (read-only, cannot open, I/O error, full) is a fault of the medium or the
+// moment, and the file is kept.
 bool IsDamage(int code) {
     const int primary = code & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_READONLY;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 // Messages start with "key-value store: ".
@@ -106,15 +109,21 @@ public:
         try {
             Connect();
             CheckIntegrity();
-            Exec("CREATE TABLE IF NOT EXISTS entries ("
-                 "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+            CreateTable();
             LoadAll();
+            return;
         } catch (const SqliteError& error) {
             Disconnect();
+            m_values.clear();
             if (IsDamage(error.Code())) throw DamagedError(error.what());
-            throw std::runtime_error(error.what());
+            OpenUnwritable(error.Code());
         }
     }
+
+    // A store of `rows` in memory only, for a damaged file that cannot be set
+    // aside: the file is left as it is.
+    SqliteKeyValueStore(const std::string& path, const Options& options, KeyValueStoreSalvage::Rows rows)
+        : m_path(path), m_options(options), m_values(std::move(rows)), m_access(Access::MemoryOnly) {}
 
     ~SqliteKeyValueStore() override { Disconnect(); }
 
@@ -162,9 +171,30 @@ public:
     bool Flush() override {
         std::lock_guard lock(m_mutex);
         if (!m_pendingDeleteAll && m_pending.empty()) return true;
-        const int code = TryFlush();
-        if (code == SQLITE_OK) return true;
-        if (!IsDamage(code)) return false;
+        // The file's rows are unknown to this run: writing would replace them.
+        if (m_access == Access::MemoryOnly) return false;
+        int code = TryFlush();
+        if ((code & 0xFF) == SQLITE_READONLY) {
+            // The connection cannot write (SQLite opens read-only after a
+            // failed read-write open): one new connection before giving up.
+            Disconnect();
+            code = TryFlush();
+        }
+        if (code == SQLITE_OK) {
+            if (m_access != Access::Writable) {
+                m_access = Access::Writable;
+                Warn("key-value store: " + m_path + " takes writes again; the pending changes are saved");
+            }
+            return true;
+        }
+        if (!IsDamage(code)) {
+            if (CannotWrite(code) && m_access == Access::Writable) {
+                m_access = Access::ReadOnly;
+                Warn("key-value store: cannot write " + m_path + " (" + sqlite3_errstr(code) +
+                     "); changes are kept until a flush can write them");
+            }
+            return false;
+        }
         // Every later flush would fail the same way: start a new file with
         // everything this store holds, and keep the damaged one for a look.
         Disconnect();
@@ -184,7 +214,113 @@ public:
         return m_pendingDeleteAll || !m_pending.empty();
     }
 
+    Access GetAccess() const override {
+        std::lock_guard lock(m_mutex);
+        return m_access;
+    }
+
 private:
+    // A failed flush that says the file takes no writes (rather than, say,
+    // that another connection holds it for now).
+    static bool CannotWrite(int code) {
+        const int primary = code & 0xFF;
+        return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
+               primary == SQLITE_FULL || primary == SQLITE_PERM;
+    }
+
+    // The read-write open failed without damage: the rows as a read-only
+    // connection reads them, else as a copy of the main file reads them (on
+    // read-only media or a full disk SQLite cannot build the log's index
+    // beside the file). No file yet counts as no rows. None of it writes.
+    void OpenUnwritable(int code) {
+        const std::string reason =
+            "key-value store: cannot open " + m_path + " for writing (" + sqlite3_errstr(code) + ")";
+        std::string how;
+        if (!FileSystem::Exists(m_path)) {
+            m_access = Access::ReadOnly;
+            how = "no entries yet";
+        } else if (ReadThrough(OpenReadOnlyConnection()) || ReadThrough(OpenCopyOfMainFile())) {
+            m_access = Access::ReadOnly;
+            how = std::to_string(m_values.size()) + " entries read";
+        } else {
+            m_values.clear();
+            m_access = Access::MemoryOnly;
+            Warn(reason + "; the file cannot be read either and is left as it is: values live in memory for this run");
+            return;
+        }
+        Warn(reason + "; opened read-only (" + how + "): changes are kept until a flush can write them");
+    }
+
+    sqlite3* OpenReadOnlyConnection() const {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return db;
+    }
+
+    // The main file's bytes in an in-memory database. A commit still in the
+    // log beside it is not seen (every flush moves its commit into the file).
+    sqlite3* OpenCopyOfMainFile() const {
+        const auto bytes = FileSystem::ReadFile(m_path);
+        if (!bytes) return nullptr;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(std::max<std::size_t>(bytes->size(), 1)));
+        if (copy == nullptr) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        std::copy(bytes->begin(), bytes->end(), copy);
+        // Header bytes 18 and 19 name the journal kind; an in-memory copy has
+        // no log, so it is read as a file without one.
+        constexpr std::size_t HEADER_SIZE = 100;
+        if (bytes->size() >= HEADER_SIZE && copy[18] == 2 && copy[19] == 2) copy[18] = copy[19] = 1;
+        const auto size = static_cast<sqlite3_int64>(bytes->size());
+        if (sqlite3_deserialize(db, "main", copy, size, size,
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return db;
+    }
+
+    // Checks and loads the rows through `db` (taken over and closed); false
+    // when it cannot be read. Throws DamagedError when it reads as damaged.
+    bool ReadThrough(sqlite3* db) {
+        if (db == nullptr) return false;
+        m_db = db;
+        m_values.clear();
+        try {
+            CheckIntegrity();
+            if (HasTable()) LoadAll();
+            Disconnect();
+            return true;
+        } catch (const SqliteError& error) {
+            Disconnect();
+            m_values.clear();
+            if (IsDamage(error.Code())) throw DamagedError(error.what());
+            return false;
+        }
+    }
+
+    bool HasTable() {
+        Statement find(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'");
+        const int code = sqlite3_step(find.Get());
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            throw SqliteError(code, std::string("key-value store: ") + sqlite3_errmsg(m_db));
+        return code == SQLITE_ROW;
+    }
+
+    void CreateTable() {
+        Exec("CREATE TABLE IF NOT EXISTS entries ("
+             "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+    }
+
     template <typename T>
     T GetAs(std::string_view key, T defaultValue) const {
         std::lock_guard lock(m_mutex);
@@ -218,6 +354,12 @@ private:
             std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
             Disconnect();
             throw SqliteError(code, "key-value store: cannot open " + m_path + ": " + message);
+        }
+        // SQLite answers a failed read-write open of the file with a
+        // read-only connection instead of an error.
+        if (sqlite3_db_readonly(m_db, "main") == 1) {
+            Disconnect();
+            throw SqliteError(SQLITE_READONLY, "key-value store: cannot open " + m_path + " for writing");
         }
         sqlite3_busy_timeout(m_db, m_options.busyTimeoutMillis);
         Exec("PRAGMA journal_mode=WAL");
@@ -255,8 +397,7 @@ private:
         if (m_db == nullptr) {
             try {
                 Connect();
-                Exec("CREATE TABLE IF NOT EXISTS entries ("
-                     "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+                CreateTable();
             } catch (const SqliteError& error) {
                 Disconnect();
                 return error.Code();
@@ -363,12 +504,22 @@ private:
     // Changes since the last flush: a value, or nullopt for a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> m_pending;
     bool m_pendingDeleteAll = false;
+    Access m_access = Access::Writable;
 };
 
 std::mutex s_defaultMutex;
 std::unique_ptr<KeyValueStore> s_default;
 
 }  // namespace
+
+const char* KeyValueStore::AccessName(Access access) {
+    switch (access) {
+        case Access::Writable: return "writable";
+        case Access::ReadOnly: return "read-only";
+        case Access::MemoryOnly: return "memory only";
+    }
+    return "unknown";
+}
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
     return Open(path, Options{});
@@ -389,7 +540,12 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenOrRecover(const std::string& p
         // Read what still can be read before the file is moved.
         KeyValueStoreSalvage::Rows rows = KeyValueStoreSalvage::ReadRows(path);
         const auto aside = SetAside(path);
-        if (!aside) throw std::runtime_error(std::string(error.what()) + "; the file cannot be moved aside");
+        if (!aside) {
+            // Read-only media: the damaged file stays, never written over.
+            Warn(std::string(error.what()) + "; the file cannot be moved aside, so " + std::to_string(rows.size()) +
+                 " entries that read back live in memory for this run");
+            return std::make_unique<SqliteKeyValueStore>(path, options, std::move(rows));
+        }
         auto store = Open(path, options);
         for (const auto& [key, value] : rows) {
             if (const auto* i = std::get_if<int32_t>(&value)) store->SetInt(key, *i);

@@ -7,8 +7,13 @@
 // Damage: the file is checked at open (SQLite's quick check). A damaged file
 // is never written over: it is set aside as "<file>.damaged-<ms since 1970>"
 // and a new file started, carrying over the rows that still read back
-// (OpenOrRecover at open, Flush when a write finds the file damaged or
-// read-only). The file (and its log) is readable by its owner only.
+// (OpenOrRecover at open, Flush when a write finds the file damaged). Only
+// SQLite's "not a database" and "malformed" count as damage. The file (and
+// its log) is readable by its owner only.
+// Unwritable: a file that cannot be opened for writing (a full disk, read-only
+// media, an I/O error during the open) is not damage and is never set aside.
+// The store opens anyway with the rows it can read, says so once, keeps every
+// change pending and writes them with the first flush that can (GetAccess).
 
 #include <cstdint>
 #include <memory>
@@ -28,8 +33,23 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // Whether the store's file takes writes.
+    enum class Access {
+        // The file was opened for writing (or the last flush wrote it).
+        Writable,
+        // The file's rows were read, but it cannot be written yet: changes stay
+        // pending and every flush tries again.
+        ReadOnly,
+        // The file could not be read: values live in memory for this run and
+        // the file is never written over by it (its rows are unknown).
+        MemoryOnly,
+    };
+    // "writable", "read-only", "memory only".
+    static const char* AccessName(Access access);
+
     // Opens (creating when missing) the store file. Throws DamagedError for a
-    // damaged file and std::runtime_error when it cannot be opened otherwise.
+    // damaged file; a file that cannot be opened for writing opens ReadOnly or
+    // MemoryOnly (see Access) with one warning.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path);
     struct Options {
         // How long a flush waits for another connection's lock before it fails.
@@ -37,8 +57,8 @@ public:
     };
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, const Options& options);
     // As Open, but a damaged file is set aside and replaced by a new store
-    // holding the rows that read back. Throws std::runtime_error only when no
-    // store can be opened at the path at all.
+    // holding the rows that read back. When it cannot be moved aside, the
+    // rows that read back are kept in memory (MemoryOnly) and the file is left.
     static std::unique_ptr<KeyValueStore> OpenOrRecover(const std::string& path);
     static std::unique_ptr<KeyValueStore> OpenOrRecover(const std::string& path, const Options& options);
     // File name of the default store inside the persistent directory.
@@ -57,11 +77,13 @@ public:
     virtual void DeleteAll() = 0;
     // Writes pending changes in one transaction into the main file; false when
     // they could not be made durable there (the changes stay pending and the
-    // next flush writes them again). A file found damaged or read-only is set
-    // aside first and the whole current view written to a new one.
+    // next flush writes them again). A file found damaged is set aside first
+    // and the whole current view written to a new one; a connection that can
+    // no longer write is opened again once before the flush gives up.
     virtual bool Flush() = 0;
     // True while changes wait for a flush.
     virtual bool HasPendingChanges() const { return false; }
+    virtual Access GetAccess() const { return Access::Writable; }
 
     // The process-wide store used by the service layer; opened on first use at
     // DataRoot's persistent directory, or the one a test installed.

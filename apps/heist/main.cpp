@@ -3,6 +3,7 @@
 // quits the application and prints a short report of what ran: the modules
 // in start-up order and the steps of each pause, resume and quit fan-out.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,12 @@ int main(int argc, char** argv) {
             std::printf("modules started:");
             for (const auto& m : boot->StartedModules()) std::printf(" %s", m.c_str());
             std::printf("\n");
+            const auto& started = boot->StartedModules();
+            if (std::find(started.begin(), started.end(), "SaveDataManager") != started.end()) {
+                const auto* saveData = boot->GetSaveDataManager();
+                std::printf("store: %s%s\n", Platform::KeyValueStore::AccessName(saveData->GetStoreAccess()),
+                            saveData->HasUnsavedChanges() ? ", changes not saved" : "");
+            }
             const auto* serverAccess = SVCore::Kestrun::Server();
             const std::string playerId = serverAccess ? serverAccess->GetPlayerID() : std::string();
             std::printf("player id: %s\n", playerId.empty() ? "none" : playerId.c_str());

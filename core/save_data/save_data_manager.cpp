@@ -263,9 +263,15 @@ void SaveDataManager::SaveToDisk() {
 bool SaveDataManager::Save() {
     SaveToDisk();
     if (Store().Flush()) return true;
-    SaveDataHooks::Warning("the key-value store could not be flushed; saved buckets stay pending");
+    // A store that cannot write its file said so once already.
+    if (Store().GetAccess() == Platform::KeyValueStore::Access::Writable)
+        SaveDataHooks::Warning("the key-value store could not be flushed; saved buckets stay pending");
     return false;
 }
+
+Platform::KeyValueStore::Access SaveDataManager::GetStoreAccess() const { return Store().GetAccess(); }
+
+bool SaveDataManager::HasUnsavedChanges() const { return Store().HasPendingChanges(); }
 
 bool SaveDataManager::DoOnApplicationPause(bool pause) {
     if (!pause) return true;

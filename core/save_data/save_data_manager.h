@@ -19,6 +19,7 @@
 #include "core/save_data/plain_object_json.h"
 #include "core/facade/handle_target.h"
 #include "core/json/json_value.h"
+#include "platform/key_value_store.h"
 
 namespace SVCore::SaveData {
 
@@ -149,6 +150,11 @@ public:
     // SaveToDisk, then flushes the store; false when the flush failed (the
     // changes stay pending in the store for the next flush).
     bool Save();
+    // Whether saves reach the store's file (the store says so once when they
+    // cannot); for start-up and reports.
+    Platform::KeyValueStore::Access GetStoreAccess() const;
+    // True while saved buckets wait in the store for a flush that can write them.
+    bool HasUnsavedChanges() const;
     // On pause: Save(). On resume: nothing (answers true).
     bool DoOnApplicationPause(bool pause);
     bool DoOnApplicationQuit() { return Save(); }

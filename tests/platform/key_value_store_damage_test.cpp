@@ -1,6 +1,6 @@
-// Damaged and read-only store files on real SQLite files: the check at open,
-// the damaged file set aside with its readable rows carried over, flushes that
-// land in the main file, and owner-only files.
+// Damaged store files on real SQLite files: the check at open, the damaged
+// file set aside with its readable rows carried over (a read-only one is not
+// damaged), flushes that land in the main file, and owner-only files.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -202,14 +202,18 @@ TEST_F(KeyValueStoreDamageTest, AFlushIsInTheMainFileSoADamagedLogLosesNothing) 
     EXPECT_EQ(MatchingRows(*alone, expected), expected.size());
 }
 
-TEST_F(KeyValueStoreDamageTest, AFlushIntoAReadOnlyFileMovesToANewFile) {
+TEST_F(KeyValueStoreDamageTest, AReadOnlyFileIsNoDamageAndIsWrittenOnceItCanBe) {
     if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind the superuser";
     WriteSample();
     ASSERT_EQ(::chmod(m_path.c_str(), 0400), 0);
     auto store = KeyValueStore::Open(m_path);
+    EXPECT_EQ(store->GetAccess(), KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(MatchingRows(*store, m_rows), m_rows.size());
     store->SetString("after", "saved");
+    EXPECT_FALSE(store->Flush());
+    EXPECT_TRUE(AsideFiles().empty());
+    ASSERT_EQ(::chmod(m_path.c_str(), 0600), 0);
     EXPECT_TRUE(store->Flush());
-    EXPECT_EQ(AsideFiles().size(), 1u);
     store.reset();
     auto reopened = KeyValueStore::Open(m_path);
     EXPECT_EQ(MatchingRows(*reopened, m_rows), m_rows.size());
