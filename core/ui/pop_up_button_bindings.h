@@ -68,8 +68,6 @@ public:
         }
     }
 
-    std::size_t Count() const { return m_bindings.size(); }
-
 private:
     struct Binding {
         Handler handler;
