@@ -7,6 +7,7 @@
 #include "core/input/core_input_interface.h"
 #include "core/ui/core_ui_interface.h"
 #include "core/ui/loading_spinner_widget.h"
+#include "core/ui/localised_text.h"
 #include "core/ui/non_drawing_graphic.h"
 #include "core/ui/pop_up_force_connection.h"
 #include "core/ui/pop_up_info.h"
@@ -55,8 +56,17 @@ void RegisterCoreComponentTypes() {
     Engine::ComponentRegistry::Register<UI::PopUpInfo>(
         Engine::TypeName<UI::PopUpInfo>(), [](UI::PopUpInfo& p, const json& f, const PrefabContext& ctx) {
             if (f.contains("bodyText")) p.SetBodyText(ctx.ResolveComponent<Engine::Text>(f["bodyText"]));
+            p.GetButtons().BindFields(p, UI::PopUpInfo::BUTTON_HANDLERS, f, ctx);
         });
-    Engine::ComponentRegistry::Register<UI::PopUpForceConnection>();
+    Engine::ComponentRegistry::Register<UI::PopUpForceConnection>(
+        Engine::TypeName<UI::PopUpForceConnection>(),
+        [](UI::PopUpForceConnection& p, const json& f, const PrefabContext& ctx) {
+            p.GetButtons().BindFields(p, UI::PopUpForceConnection::BUTTON_HANDLERS, f, ctx);
+        });
+    Engine::ComponentRegistry::Register<UI::LocalisedText>(
+        Engine::TypeName<UI::LocalisedText>(), [](UI::LocalisedText& t, const json& f, const PrefabContext&) {
+            t.SetKey(f.value("key", t.Key()));
+        });
     Engine::ComponentRegistry::Register<UI::PopUpSettings>(
         Engine::TypeName<UI::PopUpSettings>(), [](UI::PopUpSettings& p, const json& f, const PrefabContext& ctx) {
             if (f.contains("soundToggle"))

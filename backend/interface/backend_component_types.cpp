@@ -15,7 +15,11 @@ void RegisterBackendComponentTypes() {
         [](GameServerInterface& target, const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
             ServerInterface::ReadFields(target, fields, ctx);
         });
-    ComponentRegistry::Register<UI::PopupForceUpgrade>(Engine::TypeName<UI::PopupForceUpgrade>());
+    ComponentRegistry::Register<UI::PopupForceUpgrade>(
+        Engine::TypeName<UI::PopupForceUpgrade>(),
+        [](UI::PopupForceUpgrade& popUp, const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
+            popUp.GetButtons().BindFields(popUp, UI::PopupForceUpgrade::BUTTON_HANDLERS, fields, ctx);
+        });
 }
 
 }  // namespace SVServer

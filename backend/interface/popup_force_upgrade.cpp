@@ -11,11 +11,20 @@ namespace SVServer::UI {
 
 PopupForceUpgrade::StoreLinkLookup PopupForceUpgrade::s_storeLinkLookup;
 
+const PopupForceUpgrade::Buttons::Entry PopupForceUpgrade::BUTTON_HANDLERS[1] = {
+    {"OnUpgradePressed", &PopupForceUpgrade::OnUpgradePressed},
+};
+
 void PopupForceUpgrade::Awake() {
     PopUpBase::Awake();
     if (auto* analytics = SVCore::Kestrun::Analytics())
         analytics->SendEvent(ANALYTICS_EVENT, ANALYTICS_VERSION_PARAM,
                              SVCore::Utils::JsonValue(SVCore::Application::GetApplicationVersion()));
+}
+
+void PopupForceUpgrade::OnCloned(const Engine::CloneMap& map) {
+    PopUpBase::OnCloned(map);
+    m_buttons.OnCloned(*this, map);
 }
 
 void PopupForceUpgrade::OnUpgradePressed() {

@@ -421,9 +421,16 @@ Engine::Routine Server::ProcessingPauseRoutine(WeakAnchor anchor) {
 }
 
 void Server::ShowForceUpgrade() {
+    // The queue pauses for the rest of the run, so this is reached once; a
+    // pop-up that cannot be shown leaves the player without a word: a fault of
+    // the scene's configuration.
     IDelegate* delegate = m_delegate.Get();
-    if (!delegate || !delegate->GetForceUpgradePopUp()) return;
-    UI::PopupForceUpgrade::ShowForceUpgrade(delegate);
+    if (!delegate || !delegate->GetForceUpgradePopUp()) {
+        Engine::Log::Error("Server: the back end asks for a newer version, and no force-upgrade pop-up template is set");
+        return;
+    }
+    if (!UI::PopupForceUpgrade::ShowForceUpgrade(delegate))
+        Engine::Log::Error("Server: the back end asks for a newer version, and the force-upgrade pop-up could not be shown");
 }
 
 void Server::ProcessRedirect() {

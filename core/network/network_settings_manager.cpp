@@ -3,6 +3,7 @@
 #include "core/facade/kestrun.h"
 #include "core/stats/use_stats_manager.h"
 #include "core/ui/pop_up_force_connection.h"
+#include "engine/log.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore::Network {
@@ -27,10 +28,6 @@ void NetworkSettingsManager::Initialise(ModuleHandle<UI::CoreUI> coreUI) {
 
 bool NetworkSettingsManager::CheckCanPlay(std::function<void()> closedCallback) {
     if (!IsInAirplaneMode()) return true;
-    UI::CoreUI* coreUI = m_delegate.Get();
-    UI::CoreUI::IDelegate* delegate = coreUI ? coreUI->Delegate() : nullptr;
-    auto popUpTemplate = delegate ? delegate->GetForceConnectionPopUp() : nullptr;
-    if (!popUpTemplate) return true;
     const RuleSource& source = Source();
     const std::optional<ForceConnectionRule> rule = source ? source() : std::nullopt;
     if (!rule || !rule->enabled) return true;
@@ -44,6 +41,17 @@ bool NetworkSettingsManager::CheckCanPlay(std::function<void()> closedCallback) 
         return true;
 
     if (auto* analytics = Kestrun::Analytics()) analytics->SendEvent(NO_CONNECTION_EVENT);
+    UI::CoreUI* coreUI = m_delegate.Get();
+    UI::CoreUI::IDelegate* delegate = coreUI ? coreUI->Delegate() : nullptr;
+    auto popUpTemplate = delegate ? delegate->GetForceConnectionPopUp() : nullptr;
+    if (!popUpTemplate) {
+        // The rule holds whether or not the player can be told why.
+        if (!m_reportedMissingTemplate)
+            Engine::Log::Error("NetworkSettingsManager: no force-connection pop-up template is set; play is refused "
+                               "without it");
+        m_reportedMissingTemplate = true;
+        return false;
+    }
     SVUserInterface::PopUpBase::ShowPopup<UI::PopUpForceConnection>(popUpTemplate, std::move(closedCallback));
     return false;
 }

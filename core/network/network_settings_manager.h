@@ -7,6 +7,9 @@
 // The rule comes from the settings document's force-connection section, which
 // lives above the core: the settings module installs a source for it
 // (SetRuleSource). Without a source, document or section, play is allowed.
+// A missing pop-up template (no core UI, or none set in the scene) is a
+// configuration fault: it is logged as an error once, and play is refused
+// all the same while the rule holds.
 
 #include <cstdint>
 #include <functional>
@@ -39,8 +42,9 @@ public:
     void Initialise(ModuleHandle<UI::CoreUI> coreUI);
     const NetworkSettings& Settings() const { return *m_settings; }
     bool IsInAirplaneMode() const { return m_settings && m_settings->IsAirplaneMode(); }
-    // True when play may go on; false when the force-connection pop-up was shown
-    // instead (`closedCallback` then runs when it closes).
+    // True when play may go on; false when it is refused: the force-connection
+    // pop-up is then shown (`closedCallback` runs when it closes), or, without
+    // its template, nothing is shown and the callback never runs.
     bool CheckCanPlay(std::function<void()> closedCallback);
 
     static void SetRuleSource(RuleSource source);
@@ -50,6 +54,7 @@ private:
 
     std::unique_ptr<NetworkSettings> m_settings;
     ModuleHandle<UI::CoreUI> m_delegate;
+    bool m_reportedMissingTemplate = false;
 };
 
 }  // namespace SVCore::Network

@@ -23,7 +23,15 @@ Engine::Canvas* CoreUI::GetCanvas() const {
 void CoreUI::ShowInfoPopUp(std::function<void()> closedCallback, const std::string& overrideBodyText) {
     IDelegate* delegate = Delegate();
     if (!delegate) return;
-    auto* popup = SVUserInterface::PopUpBase::ShowPopup<PopUpInfo>(delegate->GetInfoPopUp(), std::move(closedCallback));
+    auto popUpTemplate = delegate->GetInfoPopUp();
+    if (!popUpTemplate) {
+        // The scene lacks the template: nothing can tell the player, so the fault goes to the log (once a run).
+        if (!m_reportedMissingInfoTemplate)
+            Engine::Log::Error("CoreUI: no information pop-up template is set; information pop-ups are not shown");
+        m_reportedMissingInfoTemplate = true;
+        return;
+    }
+    auto* popup = SVUserInterface::PopUpBase::ShowPopup<PopUpInfo>(popUpTemplate, std::move(closedCallback));
     if (popup) popup->Init(overrideBodyText);
 }
 

@@ -35,11 +35,13 @@ public:
     // The delegate's canvas, or none without a live delegate.
     Engine::Canvas* GetCanvas() const;
     // Shows the information pop-up; a non-empty override replaces its body
-    // text. Nothing (and no callback, ever) without a delegate or template.
+    // text. Nothing (and no callback, ever) without a delegate or template;
+    // a delegate without a template is logged as an error, once.
     void ShowInfoPopUp(std::function<void()> closedCallback, const std::string& overrideBodyText);
 
 private:
     Engine::Ref<Engine::Component> m_delegate;
+    bool m_reportedMissingInfoTemplate = false;
 };
 
 }  // namespace SVCore::UI

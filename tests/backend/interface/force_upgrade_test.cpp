@@ -10,13 +10,18 @@
 #include "backend/interface/backend_component_types.h"
 #include "backend/interface/popup_force_upgrade.h"
 #include "backend/interface/server_interface.h"
+#include "core/core_component_types.h"
 #include "core/device/application.h"
 #include "core/facade/kestrun.h"
 #include "core/facade/module_interfaces.h"
+#include "core/localisation/text_manager.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"
 #include "engine/resources.h"
 #include "engine/scene_manager.h"
+#include "engine/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "platform/link_opener.h"
 #include "tests/support/core_canvas.h"
 #include "tests/support/recording_doubles.h"
@@ -124,6 +129,37 @@ TEST_F(ForceUpgradeTest, SceneInterfaceTakesThePopUpPrefabByPath) {
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->Name(), "PopupForceUpgrade");
     EXPECT_EQ(m_analytics.events.size(), 1u);
+}
+
+// The packaged template: the texts of the packaged localisation and an
+// upgrade button that leads to the store.
+TEST_F(ForceUpgradeTest, PackagedTemplateShowsLocalisedTextsAndItsButtonOpensTheStore) {
+    SVServer::RegisterBackendComponentTypes();
+    SVCore::RegisterCoreComponentTypes();
+    SVLocalisation::Localisation::TextManager text;
+    text.Initialise();
+    SVCore::Kestrun::InitialiseLocalisationKestrun(&text);
+    auto* iface = Engine::GameObject::Create("Server")->AddComponent<ServerInterface>();
+    iface->SetForceUpgradePopUp(Engine::Resources::LoadPrefab("Prefabs/Popups/PopUpForceUpgrade"));
+    PopupForceUpgrade* popUp = PopupForceUpgrade::ShowForceUpgrade(iface);
+    ASSERT_NE(popUp, nullptr);
+    const auto textAt = [popUp](const char* path) {
+        Engine::Transform* t = popUp->GetTransform()->Find(path);
+        auto* label = t ? t->GetGameObject()->GetComponent<Engine::Text>() : nullptr;
+        return label ? label->GetText() : std::string("?");
+    };
+    EXPECT_EQ(textAt("Panel/Title"), text.Get("ForceUpgrade.Title"));
+    EXPECT_EQ(textAt("Panel/Body"), text.Get("ForceUpgrade.Message"));
+    EXPECT_EQ(textAt("Panel/UpgradeButton/Label"), "Update");
+
+    PopupForceUpgrade::SetStoreLinkLookup([] { return std::optional<std::string>("https://play.example.com/store/apps/details?id=heist"); });
+    Engine::Transform* button = popUp->GetTransform()->Find("Panel/UpgradeButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->GetGameObject()->GetComponent<Engine::Button>()->Press());
+    EXPECT_EQ(Platform::LinkOpener::OpenedURLs(),
+              (std::vector<std::string>{"https://play.example.com/store/apps/details?id=heist"}));
+    EXPECT_EQ(SVUserInterface::PopUpBase::NumPopupsActive(), 1) << "the pop-up stays";
+    SVCore::Kestrun::InitialiseLocalisationKestrun(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "backend/interface/server_interface.h"
 #include "core/facade/kestrun.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/prefab.h"
 #include "platform/key_value_store.h"
 #include "tests/support/core_canvas.h"
@@ -112,9 +113,13 @@ TEST_F(ServerTest, MaintenanceLockAndUpgradePauseTheQueueForTheRun) {
         if (first) CreatePlayer();
         first = false;
         m_backend.Script(ScriptedAnswer::Status("GET", "/gadgets", c.code));
+        Engine::LogCapture log;
         std::string key = Queue(GadgetRequest(), "a");
         ASSERT_TRUE(RunUntil([&] { return m_server->IsQueuePaused(); }));
         EXPECT_EQ(StatusOf(key), c.after);
+        // Without a pop-up template the demand for a newer version is logged.
+        EXPECT_EQ(log.Contains(Engine::LogLevel::Error, "no force-upgrade pop-up template"),
+                  c.code == Server::VERSION_ERROR);
         driver.AdvanceRealTime(120.0);
         driver.RunFor(2.0);
         PumpFor(std::chrono::milliseconds(200));

@@ -1,13 +1,26 @@
 // Start-up sequence: single instance, module build order, scene execution
-// order, the storage-permission ask, and the pause, resume and quit fan-outs,
+// order, the storage-permission ask, the pause, resume and quit fan-outs, and
+// the core's and the back-end client's pop-ups from the packaged templates,
 // through the boot scene on a real key-value store.
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "backend/http/server_address.h"
+#include "backend/interface/backend_component_types.h"
+#include "backend/interface/popup_force_upgrade.h"
+#include "backend/model/server_object_factory.h"
+#include "backend/model/server_object_mappings.h"
+#include "backend/queue/server.h"
+#include "backend/queue/server_access.h"
+#include "backend/queue/server_module.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/device/app_delegate_blarevox.h"
@@ -15,12 +28,16 @@
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"
 #include "core/input/sv_input_controller.h"
+#include "core/network/network_settings_manager.h"
 #include "core/save_data/bucket_use_stats.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
+#include "core/ui/pop_up_force_connection.h"
+#include "core/ui/pop_up_info.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
@@ -28,7 +45,10 @@
 #include "platform/file_system.h"
 #include "platform/key_value_store.h"
 #include "platform/native_plugins.h"
+#include "platform/reachability.h"
 #include "tests/support/boot_scene.h"
+#include "tests/support/loopback_backend.h"
+#include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -304,6 +324,118 @@ TEST_F(BootstrapTest, MemoryWarningUnloadsUnusedResourcesAndKeepsModules) {
     EXPECT_NE(Kestrun::Core(), nullptr);
     EXPECT_NE(Bootstrap::Instance(), nullptr);
     Engine::Resources::SetRoot({});
+}
+
+// The packaged boot shows the core's pop-ups from its own templates, with the
+// texts of the packaged localisation.
+class PackagedBootPopUpsTest : public BootstrapTest {
+protected:
+    void BootPackaged() {
+        Engine::SceneManager::LoadSceneNow("Boot");
+        ASSERT_NE(Kestrun::Core(), nullptr);
+        Kestrun::InitialiseAnalyticsKestrun(&m_analytics);
+    }
+    static std::string Localised(const char* key) { return Kestrun::Localisation()->GetLocalisedString(key); }
+    int Sent(const std::string& name) const {
+        return static_cast<int>(std::count_if(m_analytics.events.begin(), m_analytics.events.end(),
+                                              [&](const auto& e) { return e.name == name; }));
+    }
+    // Steps frames (1 ms apart in wall time) until the condition holds.
+    bool RunUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            driver.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    TestSupport::RecordingAnalytics m_analytics;
+};
+
+TEST_F(PackagedBootPopUpsTest, InformationPopUpShowsThePackagedTemplate) {
+    BootPackaged();
+    Engine::LogCapture log;
+    int closed = 0;
+    Kestrun::Core()->ShowPopUpInfo([&] { ++closed; });
+    const auto shown = Engine::FindObjectsOfType<SVCore::UI::PopUpInfo>();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetTransform()->Parent(), Kestrun::Core()->GetCanvas()->GetTransform());
+    ASSERT_NE(shown[0]->BodyText(), nullptr);
+    EXPECT_EQ(shown[0]->BodyText()->GetText(), Localised("PopupNoConnection.Message"));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+
+    // Its close button closes it after the outro.
+    Engine::Transform* button = shown[0]->GetTransform()->Find("Panel/CloseButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->GetGameObject()->GetComponent<Engine::Button>()->Press());
+    driver.RunFor(1.0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(Engine::FindObjectsOfType<SVCore::UI::PopUpInfo>().empty());
+}
+
+TEST_F(PackagedBootPopUpsTest, ForceConnectionRuleRefusesPlayOfflineWithThePackagedPopUp) {
+    SVCore::Network::NetworkSettingsManager::SetRuleSource(
+        [] { return std::optional<SVCore::Network::ForceConnectionRule>({true, 0, 0, 0}); });
+    BootPackaged();
+    EXPECT_TRUE(Kestrun::Core()->CheckForConnectionToPlay()) << "online";
+    EXPECT_EQ(Sent("no_internet_connection"), 0);
+
+    Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+    int closed = 0;
+    EXPECT_FALSE(Kestrun::Core()->CheckForConnectionToPlay([&] { ++closed; }));
+    EXPECT_EQ(Sent("no_internet_connection"), 1);
+    const auto shown = Engine::FindObjectsOfType<SVCore::UI::PopUpForceConnection>();
+    ASSERT_EQ(shown.size(), 1u);
+    Engine::Transform* body = shown[0]->GetTransform()->Find("Panel/Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetGameObject()->GetComponent<Engine::Text>()->GetText(), Localised("ForceConnection.Message"));
+
+    // Still offline: its retry button keeps it; online: it closes.
+    Engine::Button* retry = shown[0]->GetTransform()->Find("Panel/RetryButton")->GetGameObject()->GetComponent<Engine::Button>();
+    retry->Press();
+    driver.RunFor(0.5);
+    EXPECT_EQ(Engine::FindObjectsOfType<SVCore::UI::PopUpForceConnection>().size(), 1u);
+    Platform::Reachability::Set(Platform::NetworkReachability::ReachableViaWifi);
+    retry->Press();
+    driver.RunFor(1.0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(Engine::FindObjectsOfType<SVCore::UI::PopUpForceConnection>().empty());
+}
+
+TEST_F(PackagedBootPopUpsTest, UpgradeRequiredAnswerShowsThePackagedForceUpgradePopUp) {
+    TestSupport::LoopbackBackend backend;
+    ASSERT_TRUE(backend.Start());
+    const std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(backend.BaseUri());
+    ASSERT_TRUE(address);
+    SVServer::ServerAddressSettings::SetAll(*address);
+    SVServer::Server::ServerObjectMappings::Reset();
+    SVServer::Server::ServerObjectFactory::Reset();
+    SVServer::RegisterBackendComponentTypes();
+    SVServer::ServerModule::InstallInBootstrap();
+    // The first request of the run (the new player) is answered 426.
+    backend.Script(TestSupport::ScriptedAnswer::Status("", "", SVServer::Server::Server::VERSION_ERROR, 0));
+    Engine::LogCapture log;
+    BootPackaged();
+    ASSERT_NE(SVServer::ServerAccess::GetServer(), nullptr);
+
+    ASSERT_TRUE(RunUntil([] { return !Engine::FindObjectsOfType<SVServer::UI::PopupForceUpgrade>().empty(); }));
+    EXPECT_TRUE(SVServer::ServerAccess::GetServer()->IsQueuePaused());
+    const auto shown = Engine::FindObjectsOfType<SVServer::UI::PopupForceUpgrade>();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->Name(), "PopUpForceUpgrade");
+    EXPECT_EQ(shown[0]->GetTransform()->Parent(), Kestrun::Core()->GetCanvas()->GetTransform());
+    Engine::Transform* body = shown[0]->GetTransform()->Find("Panel/Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetGameObject()->GetComponent<Engine::Text>()->GetText(), Localised("ForceUpgrade.Message"));
+    EXPECT_NE(shown[0]->GetTransform()->Find("Panel/UpgradeButton"), nullptr);
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, "force-upgrade"));
+
+    Engine::Runtime::Reset();  // the client goes with the engine, before its back end
+    backend.Stop();
+    SVServer::Server::ServerObjectFactory::Reset();
+    SVServer::Server::ServerObjectMappings::Reset();
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/core_component_types.h"
+#include "core/device/device_settings_manager.h"
 #include "core/facade/kestrun.h"
+#include "core/localisation/text_manager.h"
 #include "core/network/network_settings_manager.h"
 #include "core/save_data/bucket_use_stats.h"
 #include "core/save_data/save_data_manager.h"
@@ -18,10 +21,15 @@
 #include "core/ui/stelvo_canvas.h"
 #include "core/events/core_events.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/time.h"
+#include "engine/resources.h"
 #include "engine/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/device_info.h"
+#include "platform/native_plugins.h"
 #include "platform/reachability.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
@@ -107,11 +115,16 @@ TEST_F(CorePopUpsTest, InfoPopUpKeepsOrReplacesItsBody) {
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0]->BodyText()->GetText(), "abc");
 
-    // Without a template: nothing shown, the callback never runs.
+    // Without a template: nothing shown, the callback never runs, and the
+    // fault is logged once.
     coreUIInterface->SetInfoPopUp(nullptr);
+    Engine::LogCapture log;
     Kestrun::Core()->ShowPopUpInfo([&] { ++closed; }, "x");
+    Kestrun::Core()->ShowPopUpInfo([&] { ++closed; }, "");
     EXPECT_EQ(Engine::FindObjectsOfType<PopUpInfo>().size(), 1u);
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "no information pop-up template"));
 }
 
 TEST_F(CorePopUpsTest, ConnectionCheckNeedsEveryThresholdAndHoldsThePlayerUntilOnline) {
@@ -149,7 +162,7 @@ TEST_F(CorePopUpsTest, ConnectionCheckNeedsEveryThresholdAndHoldsThePlayerUntilO
     EXPECT_TRUE(Engine::FindObjectsOfType<PopUpForceConnection>().empty());
 }
 
-TEST_F(CorePopUpsTest, ConnectionCheckAllowsWhateverIsMissing) {
+TEST_F(CorePopUpsTest, ConnectionCheckAllowsWithoutTheRule) {
     Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
     SetCounts(9, 9, 9);
     EXPECT_TRUE(network.CheckCanPlay({}));  // no rule source
@@ -157,10 +170,156 @@ TEST_F(CorePopUpsTest, ConnectionCheckAllowsWhateverIsMissing) {
     EXPECT_TRUE(network.CheckCanPlay({}));  // no document or section
     NetworkSettingsManager::SetRuleSource([] { return std::optional<ForceConnectionRule>({false, 0, 0, 0}); });
     EXPECT_TRUE(network.CheckCanPlay({}));  // disabled
+    EXPECT_TRUE(analytics.events.empty());
+}
+
+// A missing template is the scene's fault, not a reason to let the player in.
+TEST_F(CorePopUpsTest, ConnectionCheckWithoutATemplateStillRefusesAndLogsOnce) {
+    Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+    SetCounts(9, 9, 9);
     NetworkSettingsManager::SetRuleSource([] { return std::optional<ForceConnectionRule>({true, 0, 0, 0}); });
     coreUIInterface->SetForceConnectionPopUp(nullptr);
-    EXPECT_TRUE(network.CheckCanPlay({}));  // no template
-    EXPECT_TRUE(analytics.events.empty());
+    Engine::LogCapture log;
+    int closed = 0;
+    EXPECT_FALSE(network.CheckCanPlay([&] { ++closed; }));
+    EXPECT_FALSE(network.CheckCanPlay({}));
+    NetworkSettingsManager withoutCoreUI;
+    withoutCoreUI.Initialise(nullptr);
+    EXPECT_FALSE(withoutCoreUI.CheckCanPlay({}));
+    EXPECT_EQ(analytics.events.size(), 3u);
+    for (const auto& e : analytics.events) EXPECT_EQ(e.name, "no_internet_connection");
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2u) << "once per manager";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "no force-connection pop-up template"));
+    EXPECT_TRUE(Engine::FindObjectsOfType<PopUpForceConnection>().empty());
+    driver.RunFor(2.0);
+    EXPECT_EQ(closed, 0);
+
+    // Online again: allowed, nothing more logged.
+    Platform::Reachability::Set(Platform::NetworkReachability::ReachableViaWifi);
+    EXPECT_TRUE(network.CheckCanPlay({}));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2u);
+}
+
+// The packaged templates: texts of the run's language, the override over the
+// packaged body, the close and retry buttons, the outro before the callback.
+class PackagedCorePopUpsTest : public CorePopUpsTest {
+protected:
+    void SetUp() override {
+        CorePopUpsTest::SetUp();
+        SVCore::RegisterCoreComponentTypes();  // the packaged templates' types
+        coreUIInterface->SetInfoPopUp(Engine::Resources::LoadPrefab("Prefabs/Popups/PopUpInfo"));
+        coreUIInterface->SetForceConnectionPopUp(Engine::Resources::LoadPrefab("Prefabs/Popups/PopUpForceConnection"));
+        ASSERT_NE(coreUIInterface->GetInfoPopUp(), nullptr);
+        ASSERT_NE(coreUIInterface->GetForceConnectionPopUp(), nullptr);
+        // The language comes from the device settings.
+        device = Engine::GameObject::Create("DeviceSettingsManager")->AddComponent<SVCore::DeviceSettingsManager>();
+    }
+    void TearDown() override {
+        CorePopUpsTest::TearDown();
+        text.reset();
+    }
+    // The facade anew, with the texts of the device language ("": no localisation module).
+    void UseLanguage(const char* language) {
+        Kestrun::ResetInstance();
+        Kestrun::InitialiseCoreKestrun(saveData.get(), useStats.get(), device, &coreUI, {}, {}, &network);
+        Kestrun::InitialiseAnalyticsKestrun(&analytics);
+        text.reset();
+        if (!*language) return;
+        Platform::DeviceLocation::SetLanguageCode(std::string(language));
+        text = std::make_unique<SVLocalisation::Localisation::TextManager>();
+        text->Initialise();
+        Kestrun::InitialiseLocalisationKestrun(text.get());
+    }
+    static std::string TextAt(PopUpBase* popUp, const char* path) {
+        Engine::Transform* t = popUp->GetTransform()->Find(path);
+        auto* label = t ? t->GetGameObject()->GetComponent<Engine::Text>() : nullptr;
+        return label ? label->GetText() : "?";
+    }
+    static Engine::Button* ButtonAt(PopUpBase* popUp, const char* path) {
+        Engine::Transform* t = popUp->GetTransform()->Find(path);
+        return t ? t->GetGameObject()->GetComponent<Engine::Button>() : nullptr;
+    }
+    SVCore::DeviceSettingsManager* device = nullptr;
+    std::unique_ptr<SVLocalisation::Localisation::TextManager> text;
+};
+
+TEST_F(PackagedCorePopUpsTest, TemplatesShowTheTextsOfTheRunsLanguage) {
+    struct Case {
+        const char* language;  // "": no localisation module, the template's own texts
+        const char* title;
+        const char* body;
+        const char* button;
+        const char* connectionBody;
+        const char* retry;
+    };
+    const Case cases[] = {
+        {"en", "No connection", "Please check your internet connection and try again.", "OK",
+         "This game needs an internet connection. Please connect and try again.", "Retry"},
+        {"fr", "Pas de connexion", "Vérifiez votre connexion internet puis réessayez.", "OK",
+         "Ce jeu a besoin d'une connexion internet. Connectez-vous puis réessayez.", "Réessayer"},
+        {"", "No connection", "Please check your internet connection and try again.", "OK",
+         "This game needs an internet connection. Please connect and try again.", "Retry"},
+    };
+    NetworkSettingsManager::SetRuleSource([] { return std::optional<ForceConnectionRule>({true, 0, 0, 0}); });
+    Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        UseLanguage(c.language);
+        Kestrun::Core()->ShowPopUpInfo({}, "");
+        EXPECT_FALSE(Kestrun::Core()->CheckForConnectionToPlay());
+        const auto infos = Engine::FindObjectsOfType<PopUpInfo>();
+        const auto holds = Engine::FindObjectsOfType<PopUpForceConnection>();
+        ASSERT_EQ(infos.size(), 1u);
+        ASSERT_EQ(holds.size(), 1u);
+        EXPECT_EQ(TextAt(infos[0], "Panel/Title"), c.title);
+        EXPECT_EQ(infos[0]->BodyText()->GetText(), c.body);
+        EXPECT_EQ(TextAt(infos[0], "Panel/CloseButton/Label"), c.button);
+        EXPECT_EQ(TextAt(holds[0], "Panel/Body"), c.connectionBody);
+        EXPECT_EQ(TextAt(holds[0], "Panel/RetryButton/Label"), c.retry);
+        Engine::Destroy(infos[0]->GetGameObject());
+        Engine::Destroy(holds[0]->GetGameObject());
+        driver.Step();
+    }
+}
+
+TEST_F(PackagedCorePopUpsTest, InfoOverrideReplacesThePackagedBodyAndTheCloseButtonClosesAfterTheOutro) {
+    UseLanguage("en");
+    int closed = 0;
+    Kestrun::Core()->ShowPopUpInfo([&] { ++closed; }, "abc");
+    const auto infos = Engine::FindObjectsOfType<PopUpInfo>();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0]->BodyText()->GetText(), "abc");
+    Engine::Button* close = ButtonAt(infos[0], "Panel/CloseButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->Press());
+    EXPECT_EQ(closed, 0) << "the outro plays first";
+    driver.RunFor(1.0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(Engine::FindObjectsOfType<PopUpInfo>().empty());
+    EXPECT_EQ(PopUpBase::NumPopupsActive(), 0);
+}
+
+TEST_F(PackagedCorePopUpsTest, RetryButtonClosesTheConnectionPopUpOnlyOnceOnline) {
+    NetworkSettingsManager::SetRuleSource([] { return std::optional<ForceConnectionRule>({true, 0, 0, 0}); });
+    Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+    int closed = 0;
+    EXPECT_FALSE(Kestrun::Core()->CheckForConnectionToPlay([&] { ++closed; }));
+    const auto holds = Engine::FindObjectsOfType<PopUpForceConnection>();
+    ASSERT_EQ(holds.size(), 1u);
+    Engine::Button* retry = ButtonAt(holds[0], "Panel/RetryButton");
+    ASSERT_NE(retry, nullptr);
+    retry->Press();
+    SVCore::Events::CoreEvents::SendSystemBackPressedEvent();
+    driver.RunFor(0.5);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(Engine::FindObjectsOfType<PopUpForceConnection>().size(), 1u);
+
+    // Online: the press closes it, after its outro.
+    Platform::Reachability::Set(Platform::NetworkReachability::ReachableViaWifi);
+    retry->Press();
+    driver.RunFor(1.0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(Engine::FindObjectsOfType<PopUpForceConnection>().empty());
 }
 
 class FakeAdsDelegate : public RewardAdBlocker::IDelegate {

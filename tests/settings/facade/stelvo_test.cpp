@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,19 @@
 #include "core/save_data/save_data_manager.h"
 #include "core/ui/core_ui.h"
 #include "core/ui/core_ui_interface.h"
+#include "core/ui/pop_up_force_connection.h"
 #include "core/ui/pop_up_info.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/scene_manager.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "platform/reachability.h"
 #include "settings/facade/stelvo.h"
+#include "settings/service_layer.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
@@ -313,6 +317,52 @@ TEST_F(StelvoWithoutModulesTest, EveryOperationAnswersItsDefaultAndRunsNoCallbac
     Stelvo::TriggerHaptics(Stelvo::HapticType::LIGHT);
     Stelvo::StopSFX();
     EXPECT_EQ(callbacks, 0);
+}
+
+// The packaged boot, offline, with its real modules: the information and
+// force-connection pop-ups come from the boot scene's own templates.
+class StelvoPackagedBootTest : public TestSupport::ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+        SVGameSettings::ServiceLayer::Install();
+        Engine::SceneManager::LoadSceneNow("Boot");
+        ASSERT_NE(Kestrun::Core(), nullptr);
+        Kestrun::InitialiseAnalyticsKestrun(&m_analytics);
+    }
+    // The body texts of the information pop-ups open now; then closes them.
+    std::vector<std::string> TakeInfoPopUps() {
+        std::vector<std::string> texts;
+        for (PopUpInfo* info : Engine::FindObjectsOfType<PopUpInfo>()) {
+            if (info->IsClosing()) continue;
+            texts.push_back(info->BodyText() ? info->BodyText()->GetText() : "?");
+            info->Close();
+        }
+        driver.RunFor(1.0);
+        return texts;
+    }
+    TestSupport::RecordingAnalytics m_analytics;
+};
+
+TEST_F(StelvoPackagedBootTest, InformationPopUpAndOfflineRewardAdShowThePackagedTemplate) {
+    const std::string body = Stelvo::GetLocalisedText("PopupNoConnection.Message");
+    ASSERT_NE(body, SVLocalisation::Localisation::LocalisationManager::FALLBACK_TEXT);
+    Stelvo::ShowPopUpInfo();
+    EXPECT_EQ(TakeInfoPopUps(), std::vector<std::string>{body});
+    int fail = 0;
+    Stelvo::ShowRewardAd("bribe", {}, [&] { ++fail; });
+    EXPECT_EQ(fail, 1);
+    EXPECT_EQ(TakeInfoPopUps(), std::vector<std::string>{body});
+}
+
+TEST_F(StelvoPackagedBootTest, ForceConnectionRuleRefusesPlayAndSendsTheEvent) {
+    SVCore::Network::NetworkSettingsManager::SetRuleSource(
+        [] { return std::optional<SVCore::Network::ForceConnectionRule>({true, 0, 0, 0}); });
+    EXPECT_FALSE(Stelvo::CheckCanPlay());
+    ASSERT_EQ(m_analytics.events.size(), 1u);
+    EXPECT_EQ(m_analytics.events[0].name, "no_internet_connection");
+    EXPECT_EQ(Engine::FindObjectsOfType<SVCore::UI::PopUpForceConnection>().size(), 1u);
 }
 
 }  // namespace
