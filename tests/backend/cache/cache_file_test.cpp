@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "backend/cache/cache_serializer.h"
+#include "backend/services/products/product.h"
 #include "engine/resources.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
@@ -434,6 +435,53 @@ TEST_F(CacheFileTest, FileLargerThanTheFrameBoundIsNotRead) {
     ASSERT_TRUE(graph) << error;
     sparse("pellor_cache.dat", *graph);
     EXPECT_EQ(LoadedName(), "(none)");
+}
+
+// The store fills a product's price from the platform store; the file keeps
+// it, and a file written before it was kept still reads (price 0).
+TEST_F(CacheFileTest, ProductPriceIsKeptAndFilesWithoutItStillRead) {
+    using SVServer::Requests::Product;
+    using SVServer::Server::ServerObjectFactory;
+    // The product as it was before its price was kept.
+    struct UnpricedProduct : ServerObjectDocument {
+        std::optional<std::string> name;
+        void AddMappings(MappingTable& table) const override {
+            ServerObjectDocument::AddMappings(table);
+            table.AddMapping("name", &UnpricedProduct::name);
+        }
+    };
+    ServerObjectFactory::Reset();
+    ServerObjectFactory::RegisterType<UnpricedProduct>("product");
+    {
+        ServerCache older(&owner);
+        Request toDisk;
+        toDisk.cacheToDisk = true;
+        older.CreateObjectHandler(
+            Decode(R"({"hits": {"p": {"object_type": "product", "object_id": "p", "name": "Pouch"}}, "order": ["p"]})"),
+            toDisk, "products");
+        ASSERT_TRUE(older.WriteOutSerializeCache());
+    }
+    ServerObjectFactory::Reset();
+    ServerObjectFactory::RegisterType<Product>("product");
+    {
+        ServerCache cache(&owner);
+        cache.LoadCache();
+        auto product = Cached<Product>(cache, "p");
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(product->name, "Pouch");
+        EXPECT_EQ(product->price, 0.0);
+        product->price = 4.99;
+        product->localizedPrice = "4,99 EUR";
+        ASSERT_TRUE(cache.WriteOutSerializeCache());
+    }
+    ServerCache cache(&owner);
+    cache.LoadCache();
+    auto product = Cached<Product>(cache, "p");
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->price, 4.99);
+    EXPECT_EQ(product->localizedPrice, "4,99 EUR");
+    EXPECT_EQ(product->name, "Pouch");
+    EXPECT_EQ(cache.GetCachedRequest("products")->GetHit<Product>("p"), product);
 }
 
 TEST_F(CacheFileTest, JsonFormIsReadOnlyWithoutAnyOtherCache) {
