@@ -12,7 +12,9 @@
 #include "backend/cache/server_cache.h"
 #include "backend/interface/game_server_interface.h"
 #include "backend/model/server_object_factory.h"
+#include "backend/services/service_records.h"
 #include "engine/log.h"
+#include "settings/document/game_settings.h"
 
 namespace {
 
@@ -33,7 +35,11 @@ void CheckRoundTrip(const Serializer& content, ServerCache& cache) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine::Log::SetSink([](Engine::LogLevel, const std::string&) {});
+    // The record types the game registers at start (products with their
+    // prices, the settings document, ...), so their stored forms are read.
     GameServerInterface().RegisterServerObjects();
+    SVGameSettings::GameSettings::GameSettings::RegisterType();
+    SVServer::Requests::ServiceRecords::RegisterTypes();
     return 0;
 }
 

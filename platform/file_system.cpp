@@ -82,11 +82,14 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, std::size_t s
     return true;
 }
 
-std::optional<Bytes> ReadFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<Bytes> ReadFile(const std::string& path, std::size_t maxBytes) {
+    // Without O_NONBLOCK a FIFO with no writer would block the open itself;
+    // the kind is then checked on the opened descriptor, not on the path.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<uint64_t>(info.st_size) > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -101,14 +104,18 @@ std::optional<Bytes> ReadFile(const std::string& path) {
             return std::nullopt;
         }
         if (n == 0) break;
+        if (static_cast<std::size_t>(n) > maxBytes - out.size()) {  // grew past the limit while read
+            ::close(fd);
+            return std::nullopt;
+        }
         out.insert(out.end(), buffer, buffer + n);
     }
     ::close(fd);
     return out;
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path) {
-    auto bytes = ReadFile(path);
+std::optional<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
+    auto bytes = ReadFile(path, maxBytes);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
@@ -141,6 +148,11 @@ bool SetLastWriteTimeMillis(const std::string& path, int64_t millis) {
 bool IsDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool Remove(const std::string& path) {

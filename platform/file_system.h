@@ -3,7 +3,9 @@
 // directory, fsync, rename), so a crash leaves the old or the new file, never
 // a torn one.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +26,14 @@ inline bool WriteFileAtomic(const std::string& path, std::string_view text, unsi
     return WriteFileAtomic(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), permissions);
 }
 
-// Whole contents of a regular file; nullopt when missing or unreadable.
-std::optional<Bytes> ReadFile(const std::string& path);
-std::optional<std::string> ReadTextFile(const std::string& path);
+inline constexpr std::size_t NO_SIZE_LIMIT = std::numeric_limits<std::size_t>::max();
+
+// Whole contents of a regular file; nullopt when missing, unreadable, not a
+// regular file (a FIFO, device or directory is opened without blocking and
+// refused before any read) or larger than `maxBytes` (refused from its size
+// before reading, and when it grows past the limit while read).
+std::optional<Bytes> ReadFile(const std::string& path, std::size_t maxBytes = NO_SIZE_LIMIT);
+std::optional<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes = NO_SIZE_LIMIT);
 
 bool Exists(const std::string& path);
 // Last modification of a file, in milliseconds since 1970 (UTC); nullopt when it cannot be read.
@@ -34,6 +41,8 @@ std::optional<int64_t> LastWriteTimeMillis(const std::string& path);
 // Sets the last modification (and access) time; false when it cannot.
 bool SetLastWriteTimeMillis(const std::string& path, int64_t millis);
 bool IsDirectory(const std::string& path);
+// True for a regular file (or a link to one).
+bool IsRegularFile(const std::string& path);
 // Removes a file or an empty directory; true when it is gone afterwards.
 bool Remove(const std::string& path);
 // Removes a directory with everything under it; true when it is gone afterwards.

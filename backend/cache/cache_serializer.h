@@ -39,6 +39,11 @@ namespace SVServer::Server {
 class ServerCache::CacheSerializer {
 public:
     static constexpr int64_t MAX_FRAME_BYTES = 256LL * 1024 * 1024;
+    // The largest framed file a graph within MAX_FRAME_BYTES can make: N,
+    // then the gzip stream, which deflate grows by well under 1/1024 on
+    // incompressible bytes (plus its header and trailer). A larger file is
+    // refused from its size, before it is read.
+    static constexpr std::size_t MAX_FILE_BYTES = 4 + MAX_FRAME_BYTES + MAX_FRAME_BYTES / 1024 + 1024;
     static constexpr uint8_t FORMAT_VERSION = 1;
     static constexpr uint8_t ROOT_CLASS = 1;
 

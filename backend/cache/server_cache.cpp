@@ -237,9 +237,32 @@ std::string Generation(const std::string& dataPath, int32_t generation) {
     return Platform::FileSystem::Join(dataPath, ServerCache::SAVE_CACHE_SERIALIZED_COMPRESSED_GZIP + std::to_string(generation));
 }
 
+// Moves something that is not a regular file (a directory, a FIFO, a
+// device) out of a cache file's place, with an error: reading it gives
+// nothing and it would block every later write, so the previous generation
+// and the saved requests in it would be read again at every start. A name
+// that cannot be moved stays where it is.
+void SetAsideIfNotRegular(const std::string& path) {
+    if (!Platform::FileSystem::Exists(path) || Platform::FileSystem::IsRegularFile(path)) return;
+    std::string aside = path + ServerCache::SET_ASIDE_SUFFIX + std::to_string(Platform::Clock::NowMillis());
+    for (int n = 1; Platform::FileSystem::Exists(aside); ++n) {
+        aside = path + ServerCache::SET_ASIDE_SUFFIX + std::to_string(Platform::Clock::NowMillis()) + "-" +
+                std::to_string(n);
+    }
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        Engine::Log::Error("Cache file " + path + " is not a regular file and cannot be moved aside: " + ec.message());
+    } else {
+        Engine::Log::Error("Cache file " + path + " is not a regular file; moved to " + aside);
+    }
+}
+
 // Frames the graph into a temporary file, then moves the first generation to
 // the second and the temporary file into the first, under the lock: a crash
-// at any point leaves the previous content readable.
+// at any point leaves the previous content readable. Something other than a
+// regular file in one of the three places is moved aside first, so it cannot
+// block this and every later write.
 bool WriteFramedFile(std::mutex& lock, const std::string& dataPath, const std::vector<uint8_t>& graph) {
     std::lock_guard<std::mutex> guard(lock);
     const auto fail = [](const std::string& reason) {
@@ -255,6 +278,7 @@ bool WriteFramedFile(std::mutex& lock, const std::string& dataPath, const std::v
     const std::string first = Generation(dataPath, 1);
     const std::string second = Generation(dataPath, 2);
     const std::string temporary = first + ServerCache::WRITE_TEMPORARY_SUFFIX;
+    for (const std::string* path : {&first, &second, &temporary}) SetAsideIfNotRegular(*path);
     if (!Platform::FileSystem::WriteFileAtomic(temporary, file, 0600)) return fail("cannot write " + temporary);
     std::error_code ec;
     if (Platform::FileSystem::Exists(first)) {
@@ -379,8 +403,16 @@ std::string ServerCache::GetFileToLoad(const std::string& fileName) {
 
 std::optional<ServerCache::CacheSerializer> ServerCache::ReadFile(const std::string& path, bool framed,
                                                                   bool& graphFailed) {
-    std::optional<Platform::FileSystem::Bytes> bytes = Platform::FileSystem::ReadFile(path);
-    if (!bytes) return std::nullopt;
+    SetAsideIfNotRegular(path);
+    const std::size_t limit = framed ? CacheSerializer::MAX_FILE_BYTES : CacheSerializer::MAX_FRAME_BYTES;
+    std::optional<Platform::FileSystem::Bytes> bytes = Platform::FileSystem::ReadFile(path, limit);
+    if (!bytes) {
+        if (Platform::FileSystem::IsRegularFile(path)) {
+            Engine::Log::Warning("Cache file " + path + " is unreadable or larger than " + std::to_string(limit) +
+                                 " bytes");
+        }
+        return std::nullopt;
+    }
     std::optional<std::vector<uint8_t>> graph;
     if (framed) {
         graph = CacheSerializer::Unframe(*bytes);
@@ -488,7 +520,8 @@ void ServerCache::QueueSavedRequest(Request request) {
 
 void ServerCache::LoadCacheJSON() {
     std::optional<std::string> text =
-        Platform::FileSystem::ReadTextFile(Platform::FileSystem::Join(DataPath(), SAVE_FILE));
+        Platform::FileSystem::ReadTextFile(Platform::FileSystem::Join(DataPath(), SAVE_FILE),
+                                           CacheSerializer::MAX_FRAME_BYTES);
     if (!text) text = Engine::Resources::LoadText(JSON_CACHE_RESOURCE);
     if (!text || text->empty()) return;
     ReadCacheJSON(*text);

@@ -77,6 +77,9 @@ public:
     static constexpr const char* DIFFS_RESOURCE_FOLDER = "Configs/Diffs/";
     // Where a write puts the new first generation before renaming it into place.
     static constexpr const char* WRITE_TEMPORARY_SUFFIX = ".tmp";
+    // Something other than a regular file in a cache file's place is renamed
+    // to its name followed by this and the device time in ms.
+    static constexpr const char* SET_ASIDE_SUFFIX = ".aside-";
     // Key-value store: a one-time choice of the generation read first (-1: none).
     static constexpr const char* FILE_TO_LOAD = "FILE_TO_LOAD";
     static constexpr const char* SAVED_REQUEST_PREFIX = "saved_request_";

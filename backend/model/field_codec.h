@@ -4,6 +4,7 @@
 // Field types and their kinds:
 //   std::optional<std::string>          text (none until set)
 //   bool, int32_t, int64_t, float       bool, 32-bit int, 64-bit int, float
+//   double                              64-bit float (amounts such as prices)
 //   std::optional<JsonTable>            raw JSON object (SVCore::Utils)
 //   std::shared_ptr<R>                  nested record of class R
 //   std::optional<std::vector<X>>       array of X (none until set)
@@ -151,6 +152,19 @@ struct FieldCodec<float> : FieldCodecDetail::ScalarSteps<float, FieldCodec<float
         return true;
     }
     static SVCore::Utils::JsonValue ToJson(float v) { return SVCore::Utils::JsonValue(v); }
+};
+
+// Any number widens to it; a text does not convert.
+template <>
+struct FieldCodec<double> : FieldCodecDetail::ScalarSteps<double, FieldCodec<double>> {
+    static constexpr FieldKind KIND = FieldKind::Double;
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, double& out) {
+        const std::optional<double> number = v.ToDouble();
+        if (!number) return false;
+        out = *number;
+        return true;
+    }
+    static SVCore::Utils::JsonValue ToJson(double v) { return SVCore::Utils::JsonValue(v); }
 };
 
 // Text as an array element or map value: an element that cannot be read stays "".

@@ -9,6 +9,7 @@ const char* ToString(FieldKind kind) {
         case FieldKind::Int: return "int";
         case FieldKind::Long: return "long";
         case FieldKind::Float: return "float";
+        case FieldKind::Double: return "double";
         case FieldKind::Json: return "json";
         case FieldKind::Record: return "record";
         case FieldKind::Array: return "array";

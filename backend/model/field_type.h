@@ -11,6 +11,7 @@ enum class FieldKind {
     Int,     // 32-bit signed integer
     Long,    // 64-bit signed integer
     Float,   // 32-bit float
+    Double,  // 64-bit float (any JSON number widens to it)
     Json,    // a raw JSON object, kept as the decoded table
     Record,  // a nested record of the field's declared class
     Array,   // a JSON array of text, numbers, records or arrays

@@ -143,7 +143,8 @@ std::string NumberText(T value) {
 }  // namespace
 
 bool ServerObjectBase::IsNumber(FieldKind checkType) {
-    return checkType == FieldKind::Int || checkType == FieldKind::Long || checkType == FieldKind::Float;
+    return checkType == FieldKind::Int || checkType == FieldKind::Long || checkType == FieldKind::Float ||
+           checkType == FieldKind::Double;
 }
 
 bool ServerObjectBase::TryToCast(FieldKind expectedType, const JsonValue& responseObject, JsonValue& objectValue) {

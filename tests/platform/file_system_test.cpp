@@ -1,8 +1,12 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -65,6 +69,40 @@ TEST_F(FileSystemTest, ReadListCreateAndRemove) {
     EXPECT_FALSE(FS::Remove(m_dir.File("a")));  // not empty
     EXPECT_TRUE(FS::RemoveAll(m_dir.File("a")));
     EXPECT_FALSE(FS::Exists(m_dir.File("a")));
+}
+
+TEST_F(FileSystemTest, ReadRefusesAFifoWithoutBlocking) {
+    const std::string fifo = m_dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return FS::ReadFile(fifo); });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A blocking open waits for a writer: give it one so the test ends.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        read.wait();
+        FAIL() << "opening a FIFO blocked";
+    }
+    EXPECT_FALSE(read.get().has_value());
+    EXPECT_FALSE(FS::IsRegularFile(fifo));
+    EXPECT_FALSE(FS::ReadTextFile(fifo).has_value());
+}
+
+TEST_F(FileSystemTest, ReadRefusesAFileOverTheLimitFromItsSize) {
+    // Sparse: 3 GiB announced, no block written, so a read that ignored the
+    // limit would take gigabytes of memory.
+    const std::string sparse = m_dir.File("sparse");
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{3} << 30), 0);
+    ::close(fd);
+    EXPECT_TRUE(FS::IsRegularFile(sparse));
+    EXPECT_FALSE(FS::ReadFile(sparse, 1 << 20).has_value());
+
+    const std::string small = m_dir.File("small");
+    ASSERT_TRUE(FS::WriteFileAtomic(small, std::string_view("0123456789")));
+    EXPECT_EQ(FS::ReadTextFile(small, 10), "0123456789");
+    EXPECT_FALSE(FS::ReadTextFile(small, 9).has_value());
+    EXPECT_EQ(FS::ReadTextFile(small), "0123456789");
 }
 
 TEST_F(FileSystemTest, LastWriteTimeReadsWhatWasSetAndNothingForAMissingFile) {

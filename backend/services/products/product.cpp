@@ -65,6 +65,7 @@ void Product::AddMappings(Server::MappingTable& table) const {
     table.AddMapping("descriptions", &Product::descriptions);
     table.AddMapping("show_in_shop", &Product::showInShop);
     table.AddUnmappedField("localizedPrice", &Product::localizedPrice);
+    table.AddUnmappedField("price", &Product::price);
 }
 
 }  // namespace SVServer::Requests

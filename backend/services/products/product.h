@@ -84,8 +84,8 @@ public:
     // No JSON key: the store fills it from the platform store's product data;
     // the cache file keeps it.
     std::optional<std::string> localizedPrice;
-    // No JSON key: the store fills it from the platform store's product data at
-    // every fetch; not kept in the cache file (the record model has no decimal kind).
+    // No JSON key: the store fills it from the platform store's product data;
+    // the cache file keeps it, so an offline start shows the last known price.
     double price = 0.0;
     std::optional<std::string> category;      // "category_id": object id of the ProductCategory
     std::optional<std::string> subcategory;   // "sub_category"

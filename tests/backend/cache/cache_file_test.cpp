@@ -2,9 +2,14 @@
 // override key, older forms, damaged and hostile files, the crash between
 // write and rename, the packaged cache, saved requests and the upgrade rule.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <thread>
 #include <cstring>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "backend/cache/cache_serializer.h"
+#include "backend/services/products/product.h"
 #include "engine/resources.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
@@ -320,17 +326,162 @@ TEST_F(CacheFileTest, CrashBetweenWriteAndRenameCostsNothing) {
 
 TEST_F(CacheFileTest, FailedWriteKeepsThePreviousGenerations) {
     Write(GEN1, FramedWith("previous"));
-    // A directory where the temporary file should go makes the write fail.
-    ASSERT_TRUE(Platform::FileSystem::CreateDirectories(DataFile(std::string(GEN1) + ServerCache::WRITE_TEMPORARY_SUFFIX)));
-    Platform::FileSystem::CreateDirectories(DataFile(std::string(GEN1) + ServerCache::WRITE_TEMPORARY_SUFFIX + "/x"));
     ServerCache cache(&owner);
     Fill(cache, "lost");
     Engine::LogCapture log;
-    EXPECT_FALSE(cache.WriteOutSerializeCache());
+    {
+        // A full disk: no file may grow past 16 bytes while the write runs.
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = cache.WriteOutSerializeCache();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(written);
+    }
     EXPECT_EQ(LoadedName(), "previous");
     bool logged = false;
     for (const auto& entry : log.Entries()) logged = logged || entry.message.rfind("Failed to serialize. Reason: ", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+// A directory or FIFO where a cache file belongs is moved aside with an
+// error, so the write goes on and the saved requests of an older file are
+// not read (and sent) again at every start.
+TEST_F(CacheFileTest, SomethingNotAFileInACacheFilesPlaceIsSetAside) {
+    const std::string temporary = std::string(GEN1) + ServerCache::WRITE_TEMPORARY_SUFFIX;
+    struct Case {
+        const char* name;
+        std::string blocked;
+        std::string stale;  // the older file holding a request the back end has had
+        bool fifo;
+    };
+    const Case cases[] = {
+        {"directory as the first generation", GEN1, GEN2, false},
+        {"directory as the second generation", GEN2, GEN1, false},
+        {"directory as the temporary file", temporary, GEN1, false},
+        {"FIFO as the first generation", GEN1, GEN2, true},
+    };
+    const auto clear = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dataPath)) {
+            if (entry.path().filename().string().rfind("pellor_cache", 0) == 0) std::filesystem::remove_all(entry.path());
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        owner.toSave = {SavedRequest("users", "consent")};
+        {
+            ServerCache earlier(&owner);
+            ASSERT_TRUE(earlier.WriteOutSerializeCache());
+        }
+        if (c.stale != GEN1) std::filesystem::rename(DataFile(GEN1), DataFile(c.stale));
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(DataFile(c.blocked).c_str(), 0600), 0);
+        } else {
+            ASSERT_TRUE(Platform::FileSystem::CreateDirectories(DataFile(c.blocked + "/inside")));
+        }
+
+        Engine::LogCapture log;
+        std::size_t sends = 0;
+        for (int run = 0; run < 4; ++run) {
+            owner.queued.clear();
+            owner.toSave.clear();
+            ServerCache cache(&owner);
+            cache.LoadCache();
+            sends += owner.queued.size();
+            owner.toSave.clear();  // answered: the queue holds it no more
+            EXPECT_TRUE(cache.WriteOutSerializeCache()) << "run " << run;
+        }
+        EXPECT_EQ(sends, 1u);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, c.blocked + " is not a regular file; moved to"));
+        bool aside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(dataPath)) {
+            const std::string name = entry.path().filename().string();
+            aside = aside || (name.rfind(c.blocked + ServerCache::SET_ASIDE_SUFFIX, 0) == 0 &&
+                              (c.fifo ? entry.is_fifo() : entry.is_directory()));
+        }
+        EXPECT_TRUE(aside);
+        EXPECT_TRUE(Platform::FileSystem::IsRegularFile(DataFile(GEN1)));
+    }
+}
+
+// A file far beyond the frame bound is refused from its size: sparse, it
+// costs the disk nothing, but a whole read would take gigabytes.
+TEST_F(CacheFileTest, FileLargerThanTheFrameBoundIsNotRead) {
+    const auto sparse = [&](const std::string& name, const Bytes& head) {
+        Write(name, head);
+        const int fd = ::open(DataFile(name).c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, off_t{3} << 30), 0);
+        ::close(fd);
+    };
+    sparse(GEN1, FramedWith("first"));
+    Write(GEN2, FramedWith("second"));
+    EXPECT_EQ(LoadedName(), "second");
+    EXPECT_EQ(loadedGeneration, 2);
+
+    // The unframed older form reads nothing after its graph: read whole, the
+    // zeros behind a good graph would not matter.
+    Platform::FileSystem::Remove(DataFile(GEN1));
+    Platform::FileSystem::Remove(DataFile(GEN2));
+    ServerCache source;
+    Fill(source, "binary");
+    std::string error;
+    auto graph = source.GatherContent().Serialize(error);
+    ASSERT_TRUE(graph) << error;
+    sparse("pellor_cache.dat", *graph);
+    EXPECT_EQ(LoadedName(), "(none)");
+}
+
+// The store fills a product's price from the platform store; the file keeps
+// it, and a file written before it was kept still reads (price 0).
+TEST_F(CacheFileTest, ProductPriceIsKeptAndFilesWithoutItStillRead) {
+    using SVServer::Requests::Product;
+    using SVServer::Server::ServerObjectFactory;
+    // The product as it was before its price was kept.
+    struct UnpricedProduct : ServerObjectDocument {
+        std::optional<std::string> name;
+        void AddMappings(MappingTable& table) const override {
+            ServerObjectDocument::AddMappings(table);
+            table.AddMapping("name", &UnpricedProduct::name);
+        }
+    };
+    ServerObjectFactory::Reset();
+    ServerObjectFactory::RegisterType<UnpricedProduct>("product");
+    {
+        ServerCache older(&owner);
+        Request toDisk;
+        toDisk.cacheToDisk = true;
+        older.CreateObjectHandler(
+            Decode(R"({"hits": {"p": {"object_type": "product", "object_id": "p", "name": "Pouch"}}, "order": ["p"]})"),
+            toDisk, "products");
+        ASSERT_TRUE(older.WriteOutSerializeCache());
+    }
+    ServerObjectFactory::Reset();
+    ServerObjectFactory::RegisterType<Product>("product");
+    {
+        ServerCache cache(&owner);
+        cache.LoadCache();
+        auto product = Cached<Product>(cache, "p");
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(product->name, "Pouch");
+        EXPECT_EQ(product->price, 0.0);
+        product->price = 4.99;
+        product->localizedPrice = "4,99 EUR";
+        ASSERT_TRUE(cache.WriteOutSerializeCache());
+    }
+    ServerCache cache(&owner);
+    cache.LoadCache();
+    auto product = Cached<Product>(cache, "p");
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->price, 4.99);
+    EXPECT_EQ(product->localizedPrice, "4,99 EUR");
+    EXPECT_EQ(product->name, "Pouch");
+    EXPECT_EQ(cache.GetCachedRequest("products")->GetHit<Product>("p"), product);
 }
 
 TEST_F(CacheFileTest, JsonFormIsReadOnlyWithoutAnyOtherCache) {
