@@ -72,6 +72,8 @@ private:
     int64_t m_lastGameSettingsRequestTime = 0;
     bool m_requestSent = false;
     bool m_hasSettings = false;
+    // Set while a request is being queued: answers delivered then come from the cache.
+    bool m_requesting = false;
     Source m_source = Source::New;
     // Asked only inside Initialise; not kept past it in use.
     IDelegate* m_delegate = nullptr;
