@@ -22,7 +22,7 @@ protected:
 
     void SetUp() override {
         SettingsManagerFixture::SetUp();
-        const int64_t now = FIXTURE_UPDATED_ON + 60000;
+        int64_t now = FIXTURE_UPDATED_ON + 60000;
         const int64_t real = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
