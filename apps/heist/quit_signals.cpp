@@ -2,15 +2,18 @@
 
 #include <signal.h>
 
-#include <csignal>
+#include <atomic>
 
 namespace Heist {
 
 namespace {
 
-volatile std::sig_atomic_t s_received = 0;
+// Atomic, not only volatile: the signal may be handled on any thread (the HTTP
+// worker's, say) while the main thread reads it. Lock-free, so safe in a handler.
+std::atomic<int> s_received{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnQuitSignal(int signal) { s_received = signal; }
+extern "C" void OnQuitSignal(int signal) { s_received.store(signal, std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -23,7 +26,7 @@ void QuitSignals::Install() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-int QuitSignals::Received() { return s_received; }
+int QuitSignals::Received() { return s_received.load(std::memory_order_relaxed); }
 
 const char* QuitSignals::Name(int signal) {
     switch (signal) {
