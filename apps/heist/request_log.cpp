@@ -39,7 +39,14 @@ std::string RequestName(const QueueItem& item) {
     return Printable(name);
 }
 
-std::string Times(int count) { return count == 1 ? std::string(" once") : " " + std::to_string(count) + " times"; }
+// Built by appends: `" " + std::to_string(n)` trips a false -Wrestrict of g++ 12 in Release builds.
+std::string Times(int count) {
+    if (count == 1) return " once";
+    std::string text(" ");
+    text += std::to_string(count);
+    text += " times";
+    return text;
+}
 
 }  // namespace
 
