@@ -77,7 +77,8 @@ DataDirLock::Outcome DataDirLock::Acquire(const std::string& root, const std::st
 
     m_fd = OpenLockTarget(root);
     if (m_fd < 0) {
-        m_error = "cannot open its lock file " + Platform::FileSystem::Join(root, LOCK_FILE) + ": " + ErrnoText(errno);
+        const int error = errno;
+        m_error = "cannot open its lock file " + Platform::FileSystem::Join(root, LOCK_FILE) + ": " + ErrnoText(error);
         return Outcome::Unusable;
     }
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
@@ -99,7 +100,7 @@ DataDirLock::Outcome DataDirLock::Acquire(const std::string& root, const std::st
             // A second run then names no pid; the lock holds all the same.
         }
     }
-    // After the lock: a second run waiting on it never creates the persistent folder half-way.
+    // Made under the lock, so two first starts never race over it.
     if (!Prepare(persistentDir, persistentDir)) return Outcome::Unusable;
     return Outcome::Locked;
 }
