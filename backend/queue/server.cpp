@@ -356,6 +356,7 @@ void Server::AuthRequest(const ItemPtr& queueItem) {
         m_authDetails, request, prefix, SVCore::Application::GetApplicationVersion());
     queueItem->uri = http->uri();
     queueItem->status = QueueStatus::IN_PROGRESS;
+    if (m_observer) m_observer->OnRequestSent(*queueItem);
     if (queueItem->responseTimeout > 0.0f) queueItem->timeoutCoroutine = RunOnHost(TimeoutRequest(m_anchor, queueItem));
 
     WeakAnchor anchor = m_anchor;
@@ -371,6 +372,7 @@ Engine::Routine Server::TimeoutRequest(WeakAnchor anchor, ItemPtr queueItem) {
     if (!alive || queueItem->status != QueueStatus::IN_PROGRESS) co_return;
     queueItem->status = QueueStatus::TIMEOUT;
     JsonTable error = ErrorTable(REQUEST_TIMEOUT, "Max specified timeout reached");
+    if ((*alive)->m_observer) (*alive)->m_observer->OnRequestFailed(*queueItem, error);
     std::vector<QueueCallbacks> callbacks = queueItem->callbacks;
     for (const QueueCallbacks& c : callbacks) RunCallback("error", c.error, error);
 }
@@ -457,12 +459,14 @@ void Server::RetryQueueItem(const ItemPtr& queueItem, bool forceRetry) {
 
 void Server::QueueItemError(const ItemPtr& queueItem, const JsonTable& error) {
     queueItem->status = QueueStatus::ERROR;
+    if (m_observer) m_observer->OnRequestFailed(*queueItem, error);
     // A copy: a callback may withdraw requesters or queue new requests.
     std::vector<QueueCallbacks> callbacks = queueItem->callbacks;
     for (const QueueCallbacks& c : callbacks) RunCallback("error", c.error, error);
 }
 
 void Server::DeliverFinished(const ItemPtr& queueItem, const ResponseHandlerPtr& handler) {
+    if (m_observer) m_observer->OnRequestFinished(*queueItem);
     std::vector<QueueCallbacks> callbacks = queueItem->callbacks;
     for (const QueueCallbacks& c : callbacks) RunCallback("finished", c.finished, handler);
 }
@@ -480,6 +484,7 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
         if (!alive) co_return;
         self = *alive;
     }
+    if (self->m_observer) self->m_observer->OnAnswerReceived(*queueItem, *http);
     if (queueItem->status == QueueStatus::TIMEOUT) co_return;
     if (queueItem->responseTimeout > 0.0f) self->StopTimeout(*queueItem);
     if (queueItem->status == QueueStatus::CANCELED) co_return;

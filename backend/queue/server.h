@@ -41,6 +41,7 @@
 #include "backend/model/server_object_factory.h"
 #include "backend/queue/queue_callbacks.h"
 #include "backend/queue/queue_item.h"
+#include "backend/queue/queue_observer.h"
 #include "backend/queue/request.h"
 #include "backend/queue/request_queue.h"
 #include "core/json/json_value.h"
@@ -133,6 +134,10 @@ public:
     // Nothing further happens at quit.
     void DoOnApplicationQuit() {}
     void WriteOutCache(bool threaded);
+
+    // Tells `observer` of every send, answer and end of an item; none to stop.
+    // The observer must outlive the server or be cleared first.
+    void SetObserver(IQueueObserver* observer) { m_observer = observer; }
 
     void PauseQueue() { m_queuePaused = true; }
     void UnPauseQueue() { m_queuePaused = false; }
@@ -234,6 +239,7 @@ private:
     Engine::Ref<IDelegate> m_delegate;
     Engine::RoutineHandle m_tickRoutine;
     Anchor m_anchor;
+    IQueueObserver* m_observer = nullptr;
 
     static std::vector<TypeRegistration> s_frameworkTypes;
 };

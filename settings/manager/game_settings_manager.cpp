@@ -43,7 +43,10 @@ void GameSettingsManager::RequestGameSettings() {
     m_requestSentTime = SVCore::Utils::TimeUtils::GetEpochTimeMills();
     const int32_t cacheTime = m_hasSettings ? GAME_SETTINGS_REQUEST_CACHE_TIME : 0;
     // Every end of the request (also a refusal, reported at once) clears the mark.
+    // A success delivered inside the call is a fresh cached copy, not the back end's answer.
+    m_requesting = true;
     m_server->GetGameSettings(cacheTime);
+    m_requesting = false;
 }
 
 void GameSettingsManager::ExpireLostRequest(int64_t now) {
@@ -82,7 +85,7 @@ void GameSettingsManager::GetGameSettingsSuccess(const SVServer::Server::Respons
     if (!doc) doc = objHandler->GetHit<GameSettings>(GameSettings::OBJECT_ID);
     if (!doc) return;
     m_gameSettings = std::move(doc);
-    m_source = Source::BackEnd;
+    m_source = m_requesting ? Source::Cache : Source::BackEnd;
     if (auto* server = SVCore::Kestrun::Server()) server->WriteOutCache();
     GameSettingsEvents::SendGameSettingsUpdatedEvent();
 }

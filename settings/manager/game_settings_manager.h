@@ -80,6 +80,8 @@ private:
     // When m_requestSent was last set.
     int64_t m_requestSentTime = 0;
     bool m_hasSettings = false;
+    // Set while a request is being queued: answers delivered then come from the cache.
+    bool m_requesting = false;
     Source m_source = Source::New;
     // Asked only inside Initialise; not kept past it in use.
     IDelegate* m_delegate = nullptr;

@@ -1,66 +1,202 @@
 // The heist program: options, exit codes, and a short run that boots the
-// service layer, pauses, quits and reports, keeping its data across runs.
+// service layer, pauses, quits and reports, keeping its data across runs; the
+// data-directory lock, quitting on signals, and the report of what the back
+// end was asked and answered.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/backend_fixtures.h"
+#include "tests/support/loopback_backend.h"
 #include "tests/support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
 struct RunResult {
-    int exitCode = -1;
+    int exitCode = -1;  // -1 when the program did not exit by itself
     std::string output;
 };
 
-RunResult RunHeist(const std::string& args) {
-    RunResult r;
-    const std::string command = std::string(HEIST_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 512> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// The built program running with its stdout and stderr on one pipe.
+class HeistProcess {
+public:
+    // No test waits longer than this for the program to print or end.
+    static constexpr std::chrono::seconds WAIT_LIMIT{120};
+
+    explicit HeistProcess(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        std::vector<std::string> argv{HEIST_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargs;
+        for (auto& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        if (::posix_spawn(&m_pid, HEIST_BINARY, &actions, nullptr, cargs.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        m_fd = fds[0];
+    }
+    ~HeistProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    HeistProcess(const HeistProcess&) = delete;
+    HeistProcess& operator=(const HeistProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    const std::string& Output() const { return m_output; }
+
+    // Reads until `text` was printed; false when the program ended first or the wait limit passed.
+    bool WaitFor(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+        while (m_output.find(text) == std::string::npos) {
+            if (!ReadSome(deadline)) return false;
+        }
+        return true;
+    }
+    // Reads to the end and reaps the program (killed past the wait limit).
+    RunResult Finish() {
+        const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+        while (ReadSome(deadline)) {
+        }
+        RunResult r;
+        if (m_pid <= 0) return r;
+        if (std::chrono::steady_clock::now() >= deadline) ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.output = m_output;
+        return r;
+    }
+
+private:
+    bool ReadSome(std::chrono::steady_clock::time_point deadline) {
+        if (m_fd < 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        std::array<char, 4096> buffer{};
+        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+        if (n <= 0) return false;
+        m_output.append(buffer.data(), static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::string m_output;
+};
+
+RunResult RunHeist(const std::vector<std::string>& args) { return HeistProcess(args).Finish(); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 TEST(HeistApp, BadOptionsExitWithStatusTwoAndSayWhy) {
     struct Case {
-        const char* args;
+        std::vector<std::string> args;
         const char* message;
     };
     const Case cases[] = {
-        {"--bogus", "unknown option '--bogus'"},
-        {"--seconds", "--seconds needs a value"},
-        {"--seconds abc", "--seconds wants a number"},
-        {"--seconds -1", "--seconds wants a number"},
-        {"--data-dir", "--data-dir needs a value"},
-        {"--server ftp://host", "--server wants an address"},
-        {"--server http://", "--server wants an address"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "abc"}, "--seconds wants a decimal number"},
+        {{"--seconds", "-1"}, "--seconds wants a decimal number"},
+        {{"--data-dir"}, "--data-dir needs a value"},
+        {{"--server", "ftp://host"}, "--server wants an address"},
+        {{"--server", "http://"}, "--server wants an address"},
+        // A value that is the next option is no value.
+        {{"--data-dir", "--offline"}, "--data-dir needs a value, not the option '--offline'"},
+        {{"--seconds", "--offline"}, "--seconds needs a value, not the option '--offline'"},
+        {{"--data-dir=--offline"}, "--data-dir needs a value, not the option '--offline'"},
+        // Plain decimals only.
+        {{"--seconds", "0x10"}, "--seconds wants a decimal number"},
+        {{"--seconds", "1e3"}, "--seconds wants a decimal number"},
+        {{"--seconds", "inf"}, "--seconds wants a decimal number"},
+        {{"--seconds", "nan"}, "--seconds wants a decimal number"},
+        {{"--seconds", "86401"}, "--seconds wants a decimal number"},
+        {{"--seconds="}, "--seconds wants a decimal number"},
+        {{"--seconds=0x10"}, "--seconds wants a decimal number"},
+        {{"--data-dir="}, "--data-dir needs a directory"},
+        {{"--server=ftp://host"}, "--server wants an address"},
+        {{"--offline=yes"}, "--offline takes no value"},
+        {{"--bogus=1"}, "unknown option '--bogus=1'"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
         RunResult r = RunHeist(c.args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_TRUE(Contains(r.output, c.message)) << r.output;
     }
 }
 
 TEST(HeistApp, HelpListsTheOptions) {
-    RunResult r = RunHeist("--help");
+    RunResult r = RunHeist({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--data-dir", "--seconds", "--offline", "--server", "--help"})
-        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+        EXPECT_TRUE(Contains(r.output, option)) << option;
+}
+
+TEST(HeistApp, ValuesWorkAfterASpaceAndAfterAnEqualsSign) {
+    TestSupport::TempDir dir("heist-app");
+    struct Case {
+        std::vector<std::string> args;
+        std::string dataDir;
+    };
+    const Case cases[] = {
+        {{"--data-dir", dir.File("spaced"), "--seconds", "0.1", "--offline"}, dir.File("spaced")},
+        {{"--data-dir=" + dir.File("equals"), "--seconds=.1", "--offline"}, dir.File("equals")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataDir);
+        RunResult r = RunHeist(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(Contains(r.output, "running for 0.10 s")) << r.output;
+        EXPECT_TRUE(Contains(r.output, "data directory: " + c.dataDir + "\n")) << r.output;
+        struct stat info {};
+        EXPECT_EQ(::stat((c.dataDir + "/persistent").c_str(), &info), 0);
+    }
 }
 
 TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     TestSupport::TempDir dir("heist-app");
-    const std::string args = "--data-dir " + dir.Path() + " --seconds 0.1 --offline";
+    const std::vector<std::string> args{"--data-dir", dir.Path(), "--seconds", "0.1", "--offline"};
     RunResult first = RunHeist(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("offline"), std::string::npos);
@@ -89,10 +225,181 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     // The settings document's three reminders while paused, none left after the resume.
     EXPECT_NE(first.output.find("notifications: 3 scheduled while paused, 0 left scheduled"), std::string::npos)
         << first.output;
+    // Offline: the back end is not named, and the player creation waits unsent.
+    EXPECT_TRUE(Contains(first.output, "\nback end: offline\n")) << first.output;
+    EXPECT_TRUE(Contains(first.output, "\nrequest POST users: never sent, still waiting to be sent at quit\n"))
+        << first.output;
 
     RunResult second = RunHeist(args);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("boots: 2,"), std::string::npos) << second.output;
+}
+
+// Where no data directory can be had, the run stops before start-up with one line naming it.
+TEST(HeistApp, AnUnusableDataDirectoryEndsTheRunWithOneLineNamingIt) {
+    TestSupport::TempDir dir("heist-app");
+    const std::string file = dir.File("a-file");
+    std::ofstream(file) << "not a directory";
+    const std::string blockedPersistent = dir.File("blocked");
+    ::mkdir(blockedPersistent.c_str(), 0700);
+    std::ofstream(blockedPersistent + "/persistent") << "not a directory";
+    struct Case {
+        std::string dataDir;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {file, "it is not a directory"},
+        {file + "/below", "cannot reach it"},
+        {"/proc/heist-data", "cannot create it"},
+        {blockedPersistent, "persistent is not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataDir);
+        RunResult r = RunHeist({"--data-dir", c.dataDir, "--offline", "--seconds", "0"});
+        EXPECT_EQ(r.exitCode, 1);
+        const std::vector<std::string> lines = Lines(r.output);
+        ASSERT_EQ(lines.size(), 1u) << r.output;
+        EXPECT_TRUE(Contains(lines[0], "heist: cannot use the data directory " + c.dataDir + ": ")) << r.output;
+        EXPECT_TRUE(Contains(lines[0], c.reason)) << r.output;
+    }
+}
+
+// A second run on a locked directory leaves at once naming the holder; SIGINT
+// and SIGTERM end a run as a quit does: fan-outs, flush, report, status 128 + signal.
+TEST(HeistApp, TheDataDirectoryIsLockedAndQuitSignalsEndTheRunInOrder) {
+    struct Case {
+        int signal;
+        int exitCode;
+        const char* name;
+    };
+    const Case cases[] = {{SIGTERM, 143, "SIGTERM"}, {SIGINT, 130, "SIGINT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir("heist-app");
+        HeistProcess first({"--data-dir", dir.Path(), "--seconds", "600", "--offline"});
+        ASSERT_TRUE(first.WaitFor("running for")) << first.Output();
+
+        RunResult second = RunHeist({"--data-dir", dir.Path(), "--seconds", "0", "--offline"});
+        EXPECT_EQ(second.exitCode, 2);
+        EXPECT_EQ(second.output, "heist: the data directory " + dir.Path() + " is in use by another heist (pid " +
+                                     std::to_string(first.Pid()) + ")\n");
+
+        ::kill(first.Pid(), c.signal);
+        RunResult quit = first.Finish();
+        EXPECT_EQ(quit.exitCode, c.exitCode) << quit.output;
+        EXPECT_TRUE(Contains(quit.output, std::string(", quit on ") + c.name + "\n")) << quit.output;
+        EXPECT_TRUE(Contains(quit.output, "\npause: CoreEvents.highPriorityOnApplicationPause")) << quit.output;
+        EXPECT_TRUE(Contains(quit.output, "\nquit: CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk"))
+            << quit.output;
+        EXPECT_TRUE(Contains(quit.output, "boots: 1,")) << quit.output;
+
+        // The lock went with the first run, and its counters were saved.
+        RunResult next = RunHeist({"--data-dir", dir.Path(), "--seconds", "0", "--offline"});
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_TRUE(Contains(next.output, "boots: 2, sessions: 2,")) << next.output;
+    }
+}
+
+// The report names the environment and address in use and, per request, what
+// was sent and answered, how it failed and what was still waiting at quit.
+class HeistAgainstBackEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_backend.SetFixturesDir(TestSupport::BackendFixturesDir());
+        ASSERT_TRUE(m_backend.Start());
+    }
+    RunResult Run(double seconds = 2.0) {
+        return RunHeist({"--data-dir", m_dir.Path(), "--seconds", std::to_string(seconds), "--server",
+                         m_backend.BaseUri()});
+    }
+    std::string Address() const { return m_backend.BaseUri(); }
+
+    TestSupport::TempDir m_dir{"heist-app"};
+    TestSupport::LoopbackBackend m_backend;
+};
+
+TEST_F(HeistAgainstBackEnd, EachAnswerOfTheBackEndShowsInTheReport) {
+    using TestSupport::ScriptedAnswer;
+    struct Case {
+        const char* name;
+        ScriptedAnswer script;
+        std::vector<std::string> expected;
+    };
+    auto every = [](int status) { return ScriptedAnswer::Status("", "", status, 0); };
+    const Case cases[] = {
+        {"500", every(500),
+         {"back end: LIVE at ", "request POST users: sent once, answered 500 once, failed with code 500 once"}},
+        {"426", every(426),
+         {", request queue paused\n",
+          "request POST users: sent once, answered 426 once, still waiting for its answer at quit\n"}},
+        {"423", every(423),
+         {", request queue paused\n",
+          "request POST users: sent once, answered 423 once, still waiting for its answer at quit\n"}},
+        {"503", every(503),
+         {", request queue paused\n",
+          "request POST users: sent once, answered 503 once, still waiting to be sent at quit\n"}},
+        {"202", every(202),
+         {", request queue paused\n",
+          "request POST users: sent once, answered 202 once, still waiting to be sent at quit\n"}},
+        {"hung", ScriptedAnswer::Delay("", "", std::chrono::minutes(10), 0),
+         {"request POST users: sent once, still waiting for its answer at quit\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir("heist-app");
+        m_backend.ClearScripts();
+        m_backend.Script(c.script);
+        RunResult r = RunHeist({"--data-dir", dir.Path(), "--seconds", "2", "--server", Address()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        for (const std::string& line : c.expected) EXPECT_TRUE(Contains(r.output, line)) << line << "\n" << r.output;
+        EXPECT_TRUE(Contains(r.output, Address())) << r.output;
+        EXPECT_FALSE(Contains(r.output, "settings from: back end")) << r.output;
+    }
+    m_backend.ClearScripts();
+}
+
+TEST_F(HeistAgainstBackEnd, AnUnreachableBackEndShowsTheMissingAnswersAndWhy) {
+    const std::string address = m_backend.BaseUri();
+    m_backend.Stop();
+    RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "back end: LIVE at " + address + "\n")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "request POST users: sent ")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "no answer ")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "Couldn't connect to server")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "still waiting for its answer at quit\n")) << r.output;
+}
+
+// A later run whose requests all fail reads the settings from its cache, and says so.
+TEST_F(HeistAgainstBackEnd, SettingsComeFromTheCacheWhenNoAnswerWasAccepted) {
+    RunResult healthy = Run();
+    ASSERT_EQ(healthy.exitCode, 0) << healthy.output;
+    EXPECT_TRUE(Contains(healthy.output, "request POST users: sent once, answered 200 once, finished once\n"))
+        << healthy.output;
+    EXPECT_TRUE(Contains(healthy.output, "request GET games-settings: sent once, answered 200 once, finished once\n"))
+        << healthy.output;
+    EXPECT_TRUE(Contains(healthy.output, "settings from: back end\n")) << healthy.output;
+
+    m_backend.Script(TestSupport::ScriptedAnswer::Status("", "", 500, 0));
+    RunResult failing = Run();
+    ASSERT_EQ(failing.exitCode, 0) << failing.output;
+    EXPECT_TRUE(Contains(failing.output, "request GET games-settings: sent once, answered 500 once, failed with code 500 once"))
+        << failing.output;
+    EXPECT_TRUE(Contains(failing.output, "settings from: cache\n")) << failing.output;
+    m_backend.ClearScripts();
+}
+
+// After two 421 answers the test environment is the one in use, also at the next start.
+TEST_F(HeistAgainstBackEnd, TheSavedEnvironmentIsTheOneReported) {
+    m_backend.Script(TestSupport::ScriptedAnswer::Status("", "", 421, 2));
+    RunResult first = Run(3.0);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(Contains(first.output, "back end: STAGING at " + Address() + "\n")) << first.output;
+    EXPECT_TRUE(Contains(first.output, "request POST users: sent 3 times, answered 200 once, answered 421 2 times, finished once\n"))
+        << first.output;
+    RunResult second = Run(0.1);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(Contains(second.output, "back end: STAGING at " + Address() + "\n")) << second.output;
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+#include "apps/heist/report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "apps/heist/quit_signals.h"
+#include "apps/heist/request_log.h"
+#include "backend/queue/server.h"
+#include "backend/queue/server_access.h"
+#include "core/audio/audio_interface.h"
+#include "core/audio/audio_manager.h"
+#include "core/bootstrap.h"
+#include "core/facade/kestrun.h"
+#include "core/save_data/save_data_manager.h"
+#include "core/stats/use_stats_manager.h"
+#include "engine/runtime.h"
+#include "engine/time.h"
+#include "platform/data_root.h"
+#include "platform/key_value_store.h"
+#include "platform/local_notifications.h"
+#include "settings/manager/game_settings_access.h"
+#include "settings/manager/game_settings_manager.h"
+
+namespace Heist {
+
+namespace {
+
+using Environment = SVServer::Server::Server::ServerEnviromentID;
+
+const char* EnvironmentName(Environment environment) {
+    switch (environment) {
+        case Environment::STAGING: return "STAGING";
+        case Environment::UAT: return "UAT";
+        case Environment::LIVE: return "LIVE";
+        default: return "UNKNOWN";
+    }
+}
+
+// The environment and address the back-end client used, and what it asked there.
+void PrintBackEnd(bool offline, RequestLog& requests) {
+    const SVServer::Server::Server* server = SVServer::ServerAccess::GetServer();
+    if (!server) {
+        std::printf("back end: none (no back-end client)\n");
+    } else if (offline) {
+        std::printf("back end: offline\n");
+    } else {
+        std::printf("back end: %s at %s%s\n", EnvironmentName(server->GetCurrentEnvironment()),
+                    server->GetBaseURI().c_str(), server->IsQueuePaused() ? ", request queue paused" : "");
+    }
+    if (server) requests.NoteWaiting(server->GetRequestQueue());
+    requests.Print(stdout);
+}
+
+// The mixer's snapshot and what the music channel plays.
+void PrintAudio(const SVAudio::AudioManager* audio) {
+    if (!audio) {
+        std::printf("audio: none\n");
+        return;
+    }
+    const auto* music = audio->GetAudioSourceForChannel(SVAudio::AudioManager::CHANNEL_MUSIC);
+    std::printf("audio: %d channels", audio->ChannelCount());
+    if (const auto* audioInterface = Engine::FindObjectOfType<SVAudio::AudioInterface>(true))
+        if (const auto mixer = audioInterface->GetAudioMixer(); mixer && mixer->CurrentSnapshot())
+            std::printf(", snapshot %s", mixer->CurrentSnapshot()->Name().c_str());
+    if (music && music->Clip())
+        std::printf(", music %s (%.1f s clip%s) at %.2f s", music->Clip()->Name().c_str(), music->Clip()->Length(),
+                    music->Loop() ? ", looping" : "", music->Time());
+    std::printf("\n");
+}
+
+void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused) {
+    std::printf("modules started:");
+    for (const auto& m : boot.StartedModules()) std::printf(" %s", m.c_str());
+    std::printf("\n");
+    const auto& started = boot.StartedModules();
+    if (std::find(started.begin(), started.end(), "SaveDataManager") != started.end()) {
+        const auto* saveData = boot.GetSaveDataManager();
+        std::printf("store: %s%s\n", Platform::KeyValueStore::AccessName(saveData->GetStoreAccess()),
+                    saveData->HasUnsavedChanges() ? ", changes not saved" : "");
+    }
+    const auto* serverAccess = SVCore::Kestrun::Server();
+    const std::string playerId = serverAccess ? serverAccess->GetPlayerID() : std::string();
+    std::printf("player id: %s\n", playerId.empty() ? "none" : playerId.c_str());
+    using SVGameSettings::GameSettings::GameSettingsManager;
+    if (const auto* manager = SVGameSettings::GameSettings::GameSettingsAccess::GetManager())
+        std::printf("settings from: %s\n", GameSettingsManager::SourceName(manager->GetSource()));
+    else
+        std::printf("settings from: none (no settings manager)\n");
+    if (auto* stats = boot.GetUseStatsManager())
+        std::printf("boots: %d, sessions: %d, plays: %d\n", stats->GetNumberOfBoots(), stats->GetNumberOfSessions(),
+                    stats->GetTotalNumberOfPlays());
+    PrintAudio(boot.GetAudioManager());
+    for (const auto& fanOut : boot.FanOuts()) {
+        std::printf("%s:", fanOut.name.c_str());
+        for (const auto& step : fanOut.steps) std::printf(" %s", step.c_str());
+        std::printf("\n");
+    }
+    std::printf("notifications: %zu scheduled while paused, %zu left scheduled\n", notificationsWhilePaused,
+                Platform::LocalNotifications::Scheduled().size());
+}
+
+}  // namespace
+
+void PrintReport(const RunFacts& run, RequestLog& requests) {
+    std::printf("heist: ran %lld frames over %.2f s (%s)", static_cast<long long>(run.frames),
+                Engine::Time::UnscaledTime(), run.offline ? "offline" : "online");
+    if (run.signal != 0) std::printf(", quit on %s", QuitSignals::Name(run.signal));
+    std::printf("\n");
+    std::printf("data directory: %s\n", Platform::DataRoot::Root().c_str());
+    PrintBackEnd(run.offline, requests);
+    if (auto* boot = SVCore::Bootstrap::Instance())
+        PrintModules(*boot, run.notificationsWhilePaused);
+    else
+        std::printf("modules started: none (no bootstrap in the boot scene)\n");
+}
+
+}  // namespace Heist
