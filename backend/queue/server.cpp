@@ -51,6 +51,19 @@ const JsonTable* TableMember(const JsonTable& table, std::string_view key) {
     return v ? v->GetTable() : nullptr;
 }
 
+// a + b, held at the ends of the range instead of wrapping.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return sum;
+}
+
+int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) return b < 0 ? INT64_MAX : INT64_MIN;
+    return difference;
+}
+
 std::optional<int64_t> IntegerOf(const JsonValue* v) {
     if (!v) return std::nullopt;
     if (v->IsInt()) return v->AsInt();
@@ -235,7 +248,7 @@ std::optional<std::string> Server::CreateQueueKey(const QueueItem& queueItem) {
 }
 
 int64_t Server::GetServerAdjustedEpochTimeMills() const {
-    return SVCore::Utils::TimeUtils::GetEpochTimeMills() + m_lastServerTimeOffset;
+    return SaturatingAdd(SVCore::Utils::TimeUtils::GetEpochTimeMills(), m_lastServerTimeOffset);
 }
 
 std::string Server::QueueRequest(Request request, std::string groupId, ErrorCallback errorCallback,
@@ -460,6 +473,16 @@ void Server::DeliverFinished(const ItemPtr& queueItem, const ResponseHandlerPtr&
     for (const QueueCallbacks& c : callbacks) RunCallback("finished", c.finished, handler);
 }
 
+void Server::TakeServerTime(int64_t serverTime) {
+    int64_t offset = SaturatingSub(serverTime, SVCore::Utils::TimeUtils::GetEpochTimeMills());
+    if (offset > MAX_SERVER_TIME_OFFSET_MS || offset < -MAX_SERVER_TIME_OFFSET_MS) {
+        Engine::Log::Warning("Server: answer time " + std::to_string(serverTime) +
+                             " ignored: more than ten years off the device clock");
+        return;
+    }
+    m_lastServerTimeOffset = offset;
+}
+
 bool Server::ShouldFreezeRequests(const JsonTable& resources) {
     const JsonTable* extra = TableMember(resources, "extra_data");
     return extra && extra->Contains("freeze_requests");
@@ -531,8 +554,7 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
         self->QueueItemError(queueItem, ErrorTable(httpStatus, "Answer without status or resources"));
         co_return;
     }
-    if (std::optional<int64_t> time = IntegerOf(answer->Find("time")))
-        self->m_lastServerTimeOffset = *time - SVCore::Utils::TimeUtils::GetEpochTimeMills();
+    if (std::optional<int64_t> time = IntegerOf(answer->Find("time"))) self->TakeServerTime(*time);
 
     if (!status->Contains("code")) status->Set("code", NO_CODE_RETURNED);
     int64_t code = IntegerOf(status->Find("code")).value_or(NO_CODE_RETURNED);

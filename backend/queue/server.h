@@ -89,6 +89,10 @@ public:
     static constexpr const char* INSTALLED_ON_VERSION_KEY = "installed_on_version_key";
     static constexpr const char* CURRENT_ENVIRONMENT_KEY = "currentServerEnviroment";
     static constexpr const char* DIFF_VERSIONS_RESOURCE = "Configs/Diffs/DiffVersions";
+    // The largest server time offset taken from an answer's "time" (ten years):
+    // a clock further off is a broken or hostile answer, and its offset would
+    // stamp cached answers with times that stay fresh for ever.
+    static constexpr int64_t MAX_SERVER_TIME_OFFSET_MS = 10LL * 36525 * 24 * 3600 * 1000 / 100;
 
     // Registers the framework's own record types (after the game's).
     using TypeRegistration = std::function<void()>;
@@ -210,6 +214,8 @@ private:
     void ShowForceUpgrade();
     void StopTimeout(QueueItem& queueItem);
     static bool ShouldFreezeRequests(const SVCore::Utils::JsonTable& resources);
+    // Takes the offset of an answer's server "time" when it lies within MAX_SERVER_TIME_OFFSET_MS.
+    void TakeServerTime(int64_t serverTime);
 
     static Engine::Routine TickRoutine(WeakAnchor anchor);
     static Engine::Routine ProcessingPauseRoutine(WeakAnchor anchor);
