@@ -309,7 +309,28 @@ std::vector<Request> Server::GetRequestsToSave() const {
     std::vector<Request> out;
     for (const ItemPtr& item : m_requestQueue.Items())
         if (item->request.retryRequestFromDisk && IsActive(item->status)) out.push_back(item->request);
+    for (const auto& [key, request] : m_failedSavedRequests) {
+        // Queued again this run: the active item above stands for it.
+        const ItemPtr* queued = m_requestQueue.Find(key);
+        if (!queued || !IsActive((*queued)->status)) out.push_back(request);
+    }
     return out;
+}
+
+void Server::KeepFailedSavedRequest(const QueueItem& queueItem, const JsonTable& error) {
+    std::erase_if(m_failedSavedRequests, [&](const auto& kept) { return kept.first == queueItem.cacheKey; });
+    const Request& request = queueItem.request;
+    int64_t age = SaturatingSub(SVCore::Utils::TimeUtils::GetEpochTimeMills(), request.requestData.time);
+    if (age > MAX_SAVED_REQUEST_AGE_MS) {
+        std::optional<int64_t> code = IntegerOf(error.Find("code"));
+        Engine::Log::Error("Server: saved request to " +
+                           CreateAuthURLPrefix(request.endpoint, request.uriObject, request.action) +
+                           " dropped: still refused " + std::to_string(age / (3600 * 1000)) +
+                           " hours after it was made (last code " + std::to_string(code.value_or(NO_CODE_RETURNED)) +
+                           ")");
+        return;
+    }
+    m_failedSavedRequests.emplace_back(queueItem.cacheKey, request);
 }
 
 bool Server::QueueSavedRequest(Request request) {
@@ -463,6 +484,7 @@ void Server::RetryQueueItem(const ItemPtr& queueItem, bool forceRetry) {
 
 void Server::QueueItemError(const ItemPtr& queueItem, const JsonTable& error) {
     queueItem->status = QueueStatus::ERROR;
+    if (queueItem->request.retryRequestFromDisk) KeepFailedSavedRequest(*queueItem, error);
     // A copy: a callback may withdraw requesters or queue new requests.
     std::vector<QueueCallbacks> callbacks = queueItem->callbacks;
     for (const QueueCallbacks& c : callbacks) RunCallback("error", c.error, error);
@@ -563,6 +585,8 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
 
     if (code >= INT32_MIN && code <= INT32_MAX && CheckStatusCodeSuccess(static_cast<int32_t>(code))) {
         queueItem->status = QueueStatus::FINISHED;
+        std::erase_if(self->m_failedSavedRequests,
+                      [&](const auto& kept) { return kept.first == queueItem->cacheKey; });
         bool frozen = ShouldFreezeRequests(*resources);
         self->m_authDetails.SetFreezeRequests(frozen);
         if (frozen && !queueItem->request.ignoreFrozenRequestsFlag) co_return;
