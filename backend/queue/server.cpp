@@ -419,7 +419,7 @@ bool Server::CheckServerKnownErrors(const HTTP::Request& http, const ItemPtr& qu
     if (m_queuePaused || !http.response()) return false;
     const HTTP::Response& response = *http.response();
     long status = response.status();
-    if (status == 0 && response.Text().empty()) {
+    if (status == 0 && response.Text().empty() && !response.BodyTooLarge()) {
         RetryQueueItem(queueItem, true);
         return true;
     }
@@ -534,6 +534,11 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
     }
     const long httpStatus = http->response()->status();
     const std::string httpMessage = http->response()->message();
+    if (http->response()->BodyTooLarge()) {
+        // The back end answered; sending again would fetch the same answer again.
+        self->QueueItemError(queueItem, ErrorTable(NO_CODE_RETURNED, httpMessage));
+        co_return;
+    }
 
     // Envelope, on a worker.
     auto outer = std::make_shared<DecodeJob>();
