@@ -308,13 +308,24 @@ void Runtime::UnloadScene(Scene scene) {
 
 // ---------------------------------------------------------------- parts
 
+namespace {
+// The parts as the rest of the engine reaches them: through the runtime, which
+// sets them up (the default and the persistent scene) when it is first made.
+// Code that creates objects before anything used the runtime (the HTTP
+// dispatcher on a first send) would otherwise find no scene to put them in.
+Parts& RunningParts() {
+    (void)Runtime::Instance();
+    return TheParts();
+}
+}  // namespace
+
 namespace Detail {
-FrameClock& Clock() { return TheParts().clock; }
-RoutineScheduler& Routines() { return TheParts().routines; }
-SceneRegistry& Scenes() { return TheParts().scenes; }
-ObjectTree& Tree() { return TheParts().tree; }
-DestructionQueue& Destruction() { return TheParts().destruction; }
-void QueueSceneLoad(std::function<void()> load) { TheParts().pendingLoads.push_back(std::move(load)); }
+FrameClock& Clock() { return RunningParts().clock; }
+RoutineScheduler& Routines() { return RunningParts().routines; }
+SceneRegistry& Scenes() { return RunningParts().scenes; }
+ObjectTree& Tree() { return RunningParts().tree; }
+DestructionQueue& Destruction() { return RunningParts().destruction; }
+void QueueSceneLoad(std::function<void()> load) { RunningParts().pendingLoads.push_back(std::move(load)); }
 IObjectHost& Host() { return Tree(); }
 }  // namespace Detail
 

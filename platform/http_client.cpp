@@ -331,6 +331,7 @@ void Finish(Transfer& transfer, CURLcode result) {
     // No usable answer: status 0, no body, and the reason.
     if (transfer.bodyTooLarge) {
         response.error = "response body exceeds " + std::to_string(transfer.request.maxBodyBytes) + " bytes";
+        response.bodyTooLarge = true;
     } else if (transfer.budgetExceeded) {
         response.error = "answers in flight exceed " + std::to_string(transfer.budgetLimit) + " bytes";
     } else if (transfer.errorBuffer[0] != '\0') {

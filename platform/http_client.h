@@ -73,6 +73,9 @@ struct HttpResponse {
     std::string body;
     // Transport failure text (connection, time-out, certificate, ...); empty when an answer arrived.
     std::string error;
+    // The answer's body passed HttpRequest::maxBodyBytes (status 0, no body):
+    // the server did answer, so trying again would only fetch it again.
+    bool bodyTooLarge = false;
     double elapsedSeconds = 0.0;
 
     // First value of the header `name`, compared without regard to case.

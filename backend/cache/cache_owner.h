@@ -23,13 +23,15 @@ public:
     // The back end has frozen requests (the identity's freeze flag).
     virtual bool AreRequestsFrozen() const = 0;
     // Every queued request flagged retryRequestFromDisk whose item has not
-    // finished, in the queue's order; they are written with the cache file.
+    // finished, in the queue's order, then those that got an error answer
+    // this run (within the queue's bound); they are written with the cache file.
     virtual std::vector<Request> GetRequestsToSave() const = 0;
     // Queues a request read back from a cache file: no group, callbacks that
     // do nothing, cache time-out 0, no response time-out. True when the queue
     // now holds it for sending (and will hand it back through
-    // GetRequestsToSave until it finishes); false when it was not taken (no
-    // player yet, requests frozen), and the cache keeps it for the next file.
+    // GetRequestsToSave until it succeeds or the queue gives it up); false
+    // when it was not taken (no player yet, requests frozen), and the cache
+    // keeps it for the next file.
     virtual bool QueueSavedRequest(Request request) = 0;
     // The queue key of an item that a cached record depends on.
     virtual std::string GetQueueKey(const QueueItem& item) const = 0;

@@ -30,7 +30,11 @@ ServerCache::ServerCache(ICacheOwner* owner)
 ServerCache::~ServerCache() { m_anchor.reset(); }
 
 int64_t ServerCache::GetServerAdjustedEpochTimeMills() const {
-    return Platform::Clock::NowMillis() + (m_server ? m_server->GetUTCOffset() : 0);
+    // Held at the ends of the range: a wrapped time would read as fresh for ever.
+    int64_t now = 0;
+    if (__builtin_add_overflow(Platform::Clock::NowMillis(), m_server ? m_server->GetUTCOffset() : 0, &now))
+        return m_server->GetUTCOffset() > 0 ? INT64_MAX : INT64_MIN;
+    return now;
 }
 
 // ---- Records ----

@@ -10,6 +10,7 @@
 // are followed only within the request's own origin, so its headers and body
 // never go elsewhere.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,12 @@ class ResponseAsyncHandler;
 class Request : public std::enable_shared_from_this<Request> {
 public:
     using Callback = std::function<void(Request&)>;
+
+    // The longest answer body taken. The back end's largest answers (the
+    // settings document, the product catalogue) are a few MiB; a longer body
+    // is no answer of ours, and decoding it into records would cost many
+    // times its size in memory. A longer one is an error answer, not resent.
+    static constexpr std::size_t MAX_ANSWER_BYTES = 8u * 1024u * 1024u;
 
     // A request without body.
     Request(std::string method, std::string uri);

@@ -15,6 +15,11 @@ std::string Response::message() const {
     return error.empty() ? std::string("OK") : error;
 }
 
+bool Response::BodyTooLarge() const {
+    auto owner = m_request.lock();
+    return owner && owner->m_webRequest.result.bodyTooLarge;
+}
+
 long Response::status() const {
     auto owner = m_request.lock();
     return owner ? owner->m_webRequest.result.status : 0;

@@ -28,6 +28,9 @@ public:
     std::string message() const;
     // The HTTP status; 0 when no answer was received.
     long status() const;
+    // An answer came but its body was longer than Request::MAX_ANSWER_BYTES:
+    // status 0 and no text, yet no transport failure to retry.
+    bool BodyTooLarge() const;
 
     // The response's own header table; the transport does not fill it.
     void AddHeader(std::string_view name, std::string_view value) { m_headers.AddHeader(name, value); }

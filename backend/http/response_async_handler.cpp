@@ -15,6 +15,7 @@ void ResponseAsyncHandler::Send(Platform::HttpClient& client, std::shared_ptr<Re
     if (request->m_bodyRaw) platformRequest.body = *request->m_bodyRaw;
     // A signed body and its headers never follow a redirect to another origin.
     platformRequest.redirects = Platform::RedirectRule::SameOrigin;
+    platformRequest.maxBodyBytes = Request::MAX_ANSWER_BYTES;
     // No time-out of our own: the platform's connect and stall limits end a
     // dead transfer, and a slow one that keeps moving completes.
 

@@ -51,6 +51,19 @@ const JsonTable* TableMember(const JsonTable& table, std::string_view key) {
     return v ? v->GetTable() : nullptr;
 }
 
+// a + b, held at the ends of the range instead of wrapping.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return sum;
+}
+
+int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) return b < 0 ? INT64_MAX : INT64_MIN;
+    return difference;
+}
+
 std::optional<int64_t> IntegerOf(const JsonValue* v) {
     if (!v) return std::nullopt;
     if (v->IsInt()) return v->AsInt();
@@ -235,7 +248,7 @@ std::optional<std::string> Server::CreateQueueKey(const QueueItem& queueItem) {
 }
 
 int64_t Server::GetServerAdjustedEpochTimeMills() const {
-    return SVCore::Utils::TimeUtils::GetEpochTimeMills() + m_lastServerTimeOffset;
+    return SaturatingAdd(SVCore::Utils::TimeUtils::GetEpochTimeMills(), m_lastServerTimeOffset);
 }
 
 std::string Server::QueueRequest(Request request, std::string groupId, ErrorCallback errorCallback,
@@ -296,7 +309,28 @@ std::vector<Request> Server::GetRequestsToSave() const {
     std::vector<Request> out;
     for (const ItemPtr& item : m_requestQueue.Items())
         if (item->request.retryRequestFromDisk && IsActive(item->status)) out.push_back(item->request);
+    for (const auto& [key, request] : m_failedSavedRequests) {
+        // Queued again this run: the active item above stands for it.
+        const ItemPtr* queued = m_requestQueue.Find(key);
+        if (!queued || !IsActive((*queued)->status)) out.push_back(request);
+    }
     return out;
+}
+
+void Server::KeepFailedSavedRequest(const QueueItem& queueItem, const JsonTable& error) {
+    std::erase_if(m_failedSavedRequests, [&](const auto& kept) { return kept.first == queueItem.cacheKey; });
+    const Request& request = queueItem.request;
+    int64_t age = SaturatingSub(SVCore::Utils::TimeUtils::GetEpochTimeMills(), request.requestData.time);
+    if (age > MAX_SAVED_REQUEST_AGE_MS) {
+        std::optional<int64_t> code = IntegerOf(error.Find("code"));
+        Engine::Log::Error("Server: saved request to " +
+                           CreateAuthURLPrefix(request.endpoint, request.uriObject, request.action) +
+                           " dropped: still refused " + std::to_string(age / (3600 * 1000)) +
+                           " hours after it was made (last code " + std::to_string(code.value_or(NO_CODE_RETURNED)) +
+                           ")");
+        return;
+    }
+    m_failedSavedRequests.emplace_back(queueItem.cacheKey, request);
 }
 
 bool Server::QueueSavedRequest(Request request) {
@@ -387,7 +421,7 @@ bool Server::CheckServerKnownErrors(const HTTP::Request& http, const ItemPtr& qu
     if (m_queuePaused || !http.response()) return false;
     const HTTP::Response& response = *http.response();
     long status = response.status();
-    if (status == 0 && response.Text().empty()) {
+    if (status == 0 && response.Text().empty() && !response.BodyTooLarge()) {
         RetryQueueItem(queueItem, true);
         return true;
     }
@@ -460,6 +494,7 @@ void Server::RetryQueueItem(const ItemPtr& queueItem, bool forceRetry) {
 void Server::QueueItemError(const ItemPtr& queueItem, const JsonTable& error) {
     queueItem->status = QueueStatus::ERROR;
     if (m_observer) m_observer->OnRequestFailed(*queueItem, error);
+    if (queueItem->request.retryRequestFromDisk) KeepFailedSavedRequest(*queueItem, error);
     // A copy: a callback may withdraw requesters or queue new requests.
     std::vector<QueueCallbacks> callbacks = queueItem->callbacks;
     for (const QueueCallbacks& c : callbacks) RunCallback("error", c.error, error);
@@ -469,6 +504,16 @@ void Server::DeliverFinished(const ItemPtr& queueItem, const ResponseHandlerPtr&
     if (m_observer) m_observer->OnRequestFinished(*queueItem);
     std::vector<QueueCallbacks> callbacks = queueItem->callbacks;
     for (const QueueCallbacks& c : callbacks) RunCallback("finished", c.finished, handler);
+}
+
+void Server::TakeServerTime(int64_t serverTime) {
+    int64_t offset = SaturatingSub(serverTime, SVCore::Utils::TimeUtils::GetEpochTimeMills());
+    if (offset > MAX_SERVER_TIME_OFFSET_MS || offset < -MAX_SERVER_TIME_OFFSET_MS) {
+        Engine::Log::Warning("Server: answer time " + std::to_string(serverTime) +
+                             " ignored: more than ten years off the device clock");
+        return;
+    }
+    m_lastServerTimeOffset = offset;
 }
 
 bool Server::ShouldFreezeRequests(const JsonTable& resources) {
@@ -501,6 +546,11 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
     }
     const long httpStatus = http->response()->status();
     const std::string httpMessage = http->response()->message();
+    if (http->response()->BodyTooLarge()) {
+        // The back end answered; sending again would fetch the same answer again.
+        self->QueueItemError(queueItem, ErrorTable(NO_CODE_RETURNED, httpMessage));
+        co_return;
+    }
 
     // Envelope, on a worker.
     auto outer = std::make_shared<DecodeJob>();
@@ -543,8 +593,7 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
         self->QueueItemError(queueItem, ErrorTable(httpStatus, "Answer without status or resources"));
         co_return;
     }
-    if (std::optional<int64_t> time = IntegerOf(answer->Find("time")))
-        self->m_lastServerTimeOffset = *time - SVCore::Utils::TimeUtils::GetEpochTimeMills();
+    if (std::optional<int64_t> time = IntegerOf(answer->Find("time"))) self->TakeServerTime(*time);
 
     if (!status->Contains("code")) status->Set("code", NO_CODE_RETURNED);
     int64_t code = IntegerOf(status->Find("code")).value_or(NO_CODE_RETURNED);
@@ -553,6 +602,8 @@ Engine::Routine Server::ProcessResponseRecieved(WeakAnchor anchor, std::shared_p
 
     if (code >= INT32_MIN && code <= INT32_MAX && CheckStatusCodeSuccess(static_cast<int32_t>(code))) {
         queueItem->status = QueueStatus::FINISHED;
+        std::erase_if(self->m_failedSavedRequests,
+                      [&](const auto& kept) { return kept.first == queueItem->cacheKey; });
         bool frozen = ShouldFreezeRequests(*resources);
         self->m_authDetails.SetFreezeRequests(frozen);
         if (frozen && !queueItem->request.ignoreFrozenRequestsFlag) co_return;

@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backend/auth/auth_details.h"
@@ -90,6 +91,14 @@ public:
     static constexpr const char* INSTALLED_ON_VERSION_KEY = "installed_on_version_key";
     static constexpr const char* CURRENT_ENVIRONMENT_KEY = "currentServerEnviroment";
     static constexpr const char* DIFF_VERSIONS_RESOURCE = "Configs/Diffs/DiffVersions";
+    // The largest server time offset taken from an answer's "time" (ten years):
+    // a clock further off is a broken or hostile answer, and its offset would
+    // stamp cached answers with times that stay fresh for ever.
+    static constexpr int64_t MAX_SERVER_TIME_OFFSET_MS = 10LL * 36525 * 24 * 3600 * 1000 / 100;
+    // A request kept for later starts (retryRequestFromDisk) that still gets
+    // an error answer this long after it was made is dropped with an error:
+    // a week of starts is enough for a transient back-end fault to pass.
+    static constexpr int64_t MAX_SAVED_REQUEST_AGE_MS = 7LL * 24 * 3600 * 1000;
 
     // Registers the framework's own record types (after the game's).
     using TypeRegistration = std::function<void()>;
@@ -215,6 +224,11 @@ private:
     void ShowForceUpgrade();
     void StopTimeout(QueueItem& queueItem);
     static bool ShouldFreezeRequests(const SVCore::Utils::JsonTable& resources);
+    // Takes the offset of an answer's server "time" when it lies within MAX_SERVER_TIME_OFFSET_MS.
+    void TakeServerTime(int64_t serverTime);
+    // Keeps a request flagged retryRequestFromDisk that got an error answer for
+    // the next cache file, unless it is older than MAX_SAVED_REQUEST_AGE_MS.
+    void KeepFailedSavedRequest(const QueueItem& queueItem, const SVCore::Utils::JsonTable& error);
 
     static Engine::Routine TickRoutine(WeakAnchor anchor);
     static Engine::Routine ProcessingPauseRoutine(WeakAnchor anchor);
@@ -231,6 +245,9 @@ private:
     bool m_hasInternet = true;
     bool m_queuePaused = false;
     int64_t m_lastServerTimeOffset = 0;
+    // Saved requests that got an error answer this run, by queue key: written
+    // with the cache file so a later start sends them again.
+    std::vector<std::pair<std::string, Request>> m_failedSavedRequests;
     bool m_isNewVersion = false;
     bool m_isNewInstallation = false;
     ServerEnviromentID m_currentEnviroment = ServerEnviromentID::UNKNOWN;

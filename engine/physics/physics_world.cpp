@@ -69,6 +69,72 @@ std::unique_ptr<PhysicsWorld>& WorldSlot() {
 [[maybe_unused]] const bool s_resetRegistered =
     Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, [] { WorldSlot().reset(); });
 
+// Solid volume of a collider shape, used to share a body's mass among its
+// colliders; shapes of other kinds count as their bounding box.
+btScalar ShapeVolume(const btCollisionShape& shape) {
+    constexpr btScalar PI = SIMD_PI;
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+            return 4.0f / 3.0f * PI * r * r * r;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            return 8.0f * h.x() * h.y() * h.z();
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            btScalar r = capsule.getRadius();
+            return PI * r * r * (2.0f * capsule.getHalfHeight() + 4.0f / 3.0f * r);
+        }
+        default: {
+            btVector3 lo, hi;
+            shape.getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 size = hi - lo;
+            return std::max(size.x(), 0.0f) * std::max(size.y(), 0.0f) * std::max(size.z(), 0.0f);
+        }
+    }
+}
+
+// Principal inertia of one collider about its own origin: the shape's own
+// where Bullet gives one (a sphere's is 2/5 m r²), else its bounding box's.
+btVector3 ShapeInertia(const btCollisionShape& shape, btScalar mass) {
+    btVector3 inertia(0, 0, 0);
+    if (shape.isConvex()) {
+        shape.calculateLocalInertia(mass, inertia);
+        return inertia;
+    }
+    btVector3 lo, hi;
+    shape.getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 size = (hi - lo).absolute();
+    return mass / 12.0f *
+           btVector3(size.y() * size.y() + size.z() * size.z(), size.x() * size.x() + size.z() * size.z(),
+                     size.x() * size.x() + size.y() * size.y());
+}
+
+// Inertia of a body about its origin: each collider's own inertia with its
+// share of the mass by volume, turned into the body's axes and moved to the
+// origin (parallel axes). Bullet's compound would take the box around all of
+// them instead (0.167 m r² for a lone sphere where a solid sphere has 0.1).
+// The body keeps a diagonal inertia, so of the tensor the diagonal is taken.
+btVector3 BodyInertia(const btCompoundShape& compound, btScalar mass) {
+    const int n = compound.getNumChildShapes();
+    std::vector<btScalar> volumes(static_cast<size_t>(n));
+    btScalar total = 0.0f;
+    for (int i = 0; i < n; ++i) total += volumes[static_cast<size_t>(i)] = ShapeVolume(*compound.getChildShape(i));
+    btScalar tensor[3][3] = {};
+    for (int i = 0; i < n; ++i) {
+        btScalar share = total > 0.0f ? mass * volumes[static_cast<size_t>(i)] / total : mass / static_cast<btScalar>(n);
+        const btTransform& pose = compound.getChildTransform(i);
+        const btMatrix3x3& turn = pose.getBasis();
+        btMatrix3x3 own = turn.scaled(ShapeInertia(*compound.getChildShape(i), share)) * turn.transpose();
+        const btVector3& d = pose.getOrigin();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) tensor[r][c] += own[r][c] + share * ((r == c ? d.length2() : 0.0f) - d[r] * d[c]);
+    }
+    return btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
+}
+
 bool SameTransform(const btTransform& a, const btTransform& b) {
     const float e = 1e-6f;
     if ((a.getOrigin() - b.getOrigin()).length2() > e * e) return false;
@@ -171,7 +237,7 @@ struct PhysicsWorld::Impl {
             body->setMassProps(0.0f, btVector3(0, 0, 0));
         } else {
             btVector3 inertia(0, 0, 0);
-            if (b->compound && b->compound->getNumChildShapes() > 0) b->compound->calculateLocalInertia(rb->m_mass, inertia);
+            if (b->compound && b->compound->getNumChildShapes() > 0) inertia = BodyInertia(*b->compound, rb->m_mass);
             body->setMassProps(rb->m_mass, inertia);
         }
         body->updateInertiaTensor();

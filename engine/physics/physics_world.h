@@ -27,6 +27,10 @@
 // the rigid body a collider moves with, when that is another object.
 // Colliders of the same rigid body never pair.
 //
+// Mass: a body's mass is shared among its colliders by volume; its inertia
+// is each collider's own (a sphere's 2/5 m r², Bullet's for the others, the
+// bounding box's for a concave mesh) moved to the body's origin.
+//
 // Queries see the Transforms as they are when the query is made (each query
 // brings the world in line first: a walk over every collider after a change
 // to the world, else over the bodies and the colliders moving with them);

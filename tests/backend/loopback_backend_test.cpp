@@ -219,6 +219,8 @@ TEST_F(LoopbackBackendTest, RefusesWhatARealBackEndRefusesWithAReadableReason) {
     std::string noLimit = RequestData("/bank", R"({"sort_by":"new"})");
     std::string textLimit = RequestData("/bank", R"({"limit":"1000"})");
     std::string textTime = R"({"args":{}, "time":"now", "uri":")" + m_backend.BaseUri() + "bank\"}";
+    // Raw UTF-8 where the client writes an escape, signed over its UTF-8 bytes.
+    std::string rawUtf8 = RequestData("/bank", "{\"limit\":1000, \"name\":\"Jos\xc3\xa9\"}");
     JsonTable creationWithPlayer = CreationPayload();
     creationWithPlayer.Set("auth_player_id", id);
     JsonTable creationSigned = CreationPayload();
@@ -249,6 +251,8 @@ TEST_F(LoopbackBackendTest, RefusesWhatARealBackEndRefusesWithAReadableReason) {
         {"no common limit", [&] { return Body("POST", bankAddress, signedData(noLimit)); }, "\"limit\""},
         {"limit as text", [&] { return Body("POST", bankAddress, signedData(textLimit)); }, "not an integer"},
         {"uri of another host", [&] { return Body("POST", bankAddress, signedData(otherHost)); }, "uri"},
+        {"request_data not pure ASCII", [&] { return Body("POST", bankAddress, signedData(rawUtf8)); }, "ASCII"},
+        {"request_data not pure ASCII in a query", [&] { return Get("/bank", signedData(rawUtf8)); }, "ASCII"},
         {"body as text/plain", [&] { return Body("POST", bankAddress, Payload(bankData, id, key), "text/plain"); },
          "content type"},
         {"body not JSON",

@@ -316,6 +316,38 @@ TEST_F(PhysicsTest, VelocityForcesAndGravitySwitch) {
     ExpectNear(go->GetTransform()->Position(), Vector3(5, 5, 5), 1e-3f);
 }
 
+// An angular impulse L about Y turns a body at L / I: I is read back from the
+// turn rate. Colliders count with their own inertia, not their bounding box's.
+TEST_F(PhysicsTest, BodiesTurnWithTheInertiaOfTheirCollidersShapes) {
+    struct Case {
+        const char* name;
+        float mass;
+        std::vector<Vector3> sphereCentres;  // radius 0.5 each
+        float inertiaY;                      // about the body's origin
+    };
+    const std::vector<Case> cases = {
+        {"one sphere: 2/5 m r^2", 1.0f, {Vector3(0.0f)}, 0.1f},
+        {"heavier sphere", 4.0f, {Vector3(0.0f)}, 0.4f},
+        {"sphere off the origin: plus m d^2", 1.0f, {Vector3(1, 0, 0)}, 1.1f},
+        {"two spheres share the mass", 2.0f, {Vector3(1, 0, 0), Vector3(-1, 0, 0)}, 2.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = Object(c.name, Vector3(0, 50, 0));
+        for (const Vector3& centre : c.sphereCentres) go->AddComponent<SphereCollider>()->SetCenter(centre);
+        auto* rb = go->AddComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->SetAngularDrag(0.0f);
+        rb->SetMass(c.mass);
+        driver.StepWith(STEP);
+        rb->AddTorque(Vector3(0, 0.1f, 0), ForceMode::Impulse);
+        driver.StepWith(STEP);
+        EXPECT_NEAR(0.1f / rb->AngularVelocity().y, c.inertiaY, 1e-3f * c.inertiaY);
+        Destroy(go);
+        driver.StepWith(STEP);
+    }
+}
+
 TEST_F(PhysicsTest, KinematicBodyIgnoresGravityMovesToTargetsAndPushes) {
     GameObject* pusher = Object("Pusher", Vector3(0.0f));
     pusher->AddComponent<BoxCollider>();

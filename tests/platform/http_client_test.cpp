@@ -499,6 +499,7 @@ TEST_F(HttpClientTest, BodyLimitHoldsAtItsExactBoundary) {
         EXPECT_EQ(response.status, c.fits ? 200 : 0);
         EXPECT_EQ(response.body.size(), c.fits ? 100000u : 0u);
         EXPECT_EQ(response.error.empty(), c.fits) << response.error;
+        EXPECT_EQ(response.bodyTooLarge, !c.fits);
     }
 }
 

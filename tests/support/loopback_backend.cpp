@@ -408,7 +408,10 @@ int64_t LoopbackBackend::ServerNowMillis() const {
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-    return static_cast<int64_t>(now) + offset;
+    // Held at the ends of the range, so a test can answer the most extreme times.
+    int64_t serverNow = 0;
+    if (__builtin_add_overflow(static_cast<int64_t>(now), offset, &serverNow)) return offset > 0 ? INT64_MAX : INT64_MIN;
+    return serverNow;
 }
 
 std::vector<BackendRequest> LoopbackBackend::Requests() const {

@@ -132,6 +132,10 @@ std::vector<std::string> LoopbackRequestRules::Check(const BackendRequest& r, co
     // The signed part.
     if (check.Text("request_data")) {
         std::optional<JsonValue> data = LoopbackJson::Parse(r.requestDataText);
+        // The client writes every character beyond ASCII as an escape and signs the ASCII bytes.
+        bool ascii = std::all_of(r.requestDataText.begin(), r.requestDataText.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii) check.Fail("request_data is not pure ASCII");
         if (!data || !data->IsTable()) {
             check.Fail("request_data is not a JSON object");
         } else {

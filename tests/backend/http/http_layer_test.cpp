@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "backend/http/response_callback_dispatcher.h"
 #include "backend/http/server_address.h"
 #include "engine/game_object.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "tests/support/frame_driver.h"
 #include "tests/support/loopback_client.h"
@@ -207,6 +210,31 @@ TEST_F(HttpLayerTest, SignedBodyIsNotSentOnToAnotherOrigin) {
     EXPECT_EQ(request->response()->status(), 307);
     EXPECT_NE(request->response()->message(), "OK");
     EXPECT_EQ(m_backend.RequestCount(), 0u);
+}
+
+// A program's first send may come before anything used the engine: the
+// dispatcher's scene object must still find its scene. Run in a fresh process
+// (the death-test child re-executes this test alone), as no fixture touches
+// the engine before the send there.
+TEST(HttpFirstSendTest, WorksBeforeAnythingUsedTheEngine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackBackend backend;
+            if (!backend.Start()) std::_Exit(2);
+            backend.SetRequireSignatures(false);
+            backend.SetStrict(false);
+            backend.SetFixture("ping", R"({"hits":{}, "order":[]})");
+            auto request = std::make_shared<HTTP::Request>("GET", backend.BaseUri() + "ping");
+            long status = -1;
+            request->Send([&](HTTP::Request& r) { status = r.response()->status(); });
+            for (int frame = 0; frame < 10000 && status < 0; ++frame) {
+                Engine::Tick(0.01f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::_Exit(status == 200 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HttpHeaderTableTest, NamesAreNormalisedAndValuesTrimmed) {

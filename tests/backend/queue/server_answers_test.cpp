@@ -6,6 +6,7 @@
 
 #include "tests/backend/queue/server_test_support.h"
 
+#include "backend/http/http_request.h"
 #include "backend/interface/popup_force_upgrade.h"
 #include "backend/interface/server_interface.h"
 #include "core/facade/kestrun.h"
@@ -74,6 +75,23 @@ TEST_F(ServerTest, EveryUnusableAnswerEndsItsItemWithAnError) {
         EXPECT_EQ(error.Contains("resources"), c.hasResources);
         EXPECT_EQ(StatusOf(key), QueueStatus::ERROR);
     }
+}
+
+// A body over the cap is an answer, not a lost connection: one error, and it
+// is not fetched again at every check.
+TEST_F(ServerTest, AnAnswerOverTheSizeCapEndsItsItemWithAnErrorAndIsNotSentAgain) {
+    StartServer();
+    CreatePlayer();
+    std::string body = R"({"response":")" + std::string(HTTP::Request::MAX_ANSWER_BYTES, ' ') + R"("})";
+    m_backend.Script(ScriptedAnswer::RawBody("GET", "/gadgets/huge", 200, body, 0));
+    std::string key = Queue(GadgetRequest("huge"), "huge");
+    ASSERT_TRUE(RunUntilCalls(1));
+    ASSERT_THAT(CallLog(), ElementsAre("huge:error"));
+    EXPECT_EQ(m_calls[0].Code(), Server::NO_CODE_RETURNED);
+    EXPECT_NE(m_calls[0].error.Find("status")->AsString().find("exceeds"), std::string::npos);
+    EXPECT_EQ(StatusOf(key), QueueStatus::ERROR);
+    PumpFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Seen("/gadgets/huge"), 1u);
 }
 
 TEST_F(ServerTest, ProcessingPausesEveryRequestForThirtySecondsThenSendsAgain) {

@@ -172,6 +172,54 @@ TEST_F(ServerTest, AnswerTimeSetsTheServerOffsetExactly) {
     EXPECT_EQ(seen.back().Query("utc_offset"), std::to_string(offset));
 }
 
+// A back-end clock further than ten years off is no clock: the offset stays as
+// the last sane answer set it, so answers are stamped with sane times and go
+// stale as usual instead of staying fresh for ever.
+TEST_F(ServerTest, AnswerTimesFarOffTheDeviceClockLeaveTheOffsetAsItWas) {
+    int64_t now = Platform::Clock::NowMillis();
+    Platform::Clock::SetNowSource([&now] { return now; });
+    m_backend.SetServerTimeOffset(3600000);
+    StartServer();
+    CreatePlayer();
+    int64_t sane = m_server->GetUTCOffset();
+    constexpr int64_t YEAR_MS = 36525LL * 24 * 3600 * 1000 / 100;
+    struct Case {
+        const char* name;
+        int64_t backEndOffset;  // the back end's clock minus the real one
+    };
+    const Case cases[] = {
+        {"most positive time", INT64_MAX},
+        {"most negative time", INT64_MIN},
+        {"eleven years ahead", 11 * YEAR_MS},
+        {"eleven years behind", -11 * YEAR_MS},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_backend.SetServerTimeOffset(c.backEndOffset);
+        m_calls.clear();
+        Request request = GadgetRequest("t" + std::to_string(++n));
+        Queue(request, "hostile");
+        ASSERT_TRUE(RunUntilCalls(1));
+        ASSERT_EQ(CallLog().back(), "hostile:finished");
+        EXPECT_EQ(m_server->GetUTCOffset(), sane);
+        EXPECT_EQ(m_calls.back().handler->GetCreationTime(), now + sane);
+        // Two hours later an answer with a one-hour time-out is stale.
+        now += 2 * 3600 * 1000;
+        m_backend.SetServerTimeOffset(3600000);
+        Queue(request, "later", 3600 * 1000);
+        EXPECT_EQ(CallLog().at(1), "later:cache");
+        ASSERT_TRUE(RunUntilCalls(3));
+        // That answer's sane time set the offset for the moved device clock.
+        sane = m_server->GetUTCOffset();
+    }
+    // Nine years off is still taken.
+    m_backend.SetServerTimeOffset(9 * YEAR_MS);
+    Queue(GadgetRequest("nine"), "nine");
+    ASSERT_TRUE(RunUntil([&] { return CallLog().back() == "nine:finished"; }));
+    EXPECT_NEAR(static_cast<double>(m_server->GetUTCOffset()), static_cast<double>(9 * YEAR_MS), 3.0 * 24 * 3600 * 1000);
+}
+
 TEST_F(ServerTest, OfflineItemsWaitAndGoOutAtTheFirstCheckWithAConnection) {
     StartServer();
     CreatePlayer();
