@@ -11,6 +11,8 @@
 namespace SVCore::Utils {
 namespace {
 
+using Layout = JsonDetail::JsonWord;
+
 // A slot of the sharing table: the text word of a block, valid in the build
 // whose generation it carries.
 struct ShareSlot {
@@ -73,11 +75,11 @@ JsonArena* JsonTreeBuilder::Arena() {
 }
 
 uint64_t JsonTreeBuilder::NewText(std::string_view text) {
-    if (text.size() > JsonWord::MAX_COUNT) throw std::length_error("JSON text too long");
-    void* block = Arena()->Allocate(JsonString::BlockBytes(text.size()));
-    JsonString::FillBlock(block, text.data(), text.size(), JsonWord::IN_ARENA);
+    if (text.size() > Layout::MAX_COUNT) throw std::length_error("JSON text too long");
+    void* block = Arena()->Allocate(Layout::TextBlockBytes(text.size()));
+    Layout::FillText(block, text.data(), text.size(), Layout::IN_ARENA);
     ++m_references;
-    return JsonWord::Of(block, JsonWord::TEXT);
+    return Layout::Of(block, Layout::TEXT);
 }
 
 JsonString JsonTreeBuilder::Text(std::string_view text) {
@@ -130,8 +132,8 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
             free = &slot;
             break;
         }
-        if (slot.hash == tag && JsonString::BlockSize(slot.word) == n &&
-            JsonString::SameBlockBytes(JsonString::BlockText(slot.word), text.data(), n)) {
+        if (slot.hash == tag && Layout::TextSize(slot.word) == n &&
+            JsonString::SameBlockBytes(Layout::TextBytes(slot.word), text.data(), n)) {
             ++m_references;
             registered = true;
             return slot.word;
@@ -148,10 +150,10 @@ JsonList JsonTreeBuilder::List(std::span<JsonValue> items) {
     if (items.empty()) return list;
     if (!m_inArena)
         return JsonList(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    if (items.size() > JsonWord::MAX_COUNT) throw std::length_error("JSON list too long");
+    if (items.size() > Layout::MAX_COUNT) throw std::length_error("JSON list too long");
     auto* h = static_cast<JsonList::Header*>(Arena()->Allocate(JsonList::BlockBytes(items.size())));
     h->size = static_cast<uint32_t>(items.size());
-    h->capacity = static_cast<uint32_t>(items.size()) | JsonWord::IN_ARENA;
+    h->capacity = static_cast<uint32_t>(items.size()) | Layout::IN_ARENA;
     // The items move as their words; the places they leave hold none.
     std::memcpy(static_cast<void*>(JsonList::Items(h)), items.data(), items.size_bytes());
     std::memset(static_cast<void*>(items.data()), 0, items.size_bytes());
@@ -168,7 +170,7 @@ JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members) {
     const std::size_t n = members.size();
     auto* h = static_cast<JsonTable::Header*>(Arena()->Allocate(JsonTable::BlockBytes(n)));
     h->size = 0;
-    h->capacity = static_cast<uint32_t>(n) | JsonWord::IN_ARENA;
+    h->capacity = static_cast<uint32_t>(n) | Layout::IN_ARENA;
     if (n > JsonTable::INDEX_THRESHOLD) JsonTable::IndexOfBlock(h) = nullptr;
     ++m_references;
     table.SetH(h);
