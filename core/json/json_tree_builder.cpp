@@ -31,6 +31,9 @@ constexpr std::size_t MAX_PROBES = 8;
 
 thread_local std::vector<ShareSlot> s_slots;
 thread_local uint32_t s_generation = 0;
+// The live builder using s_slots, if any: a second one must neither grow the
+// array under the first nor take the first one's places in it.
+thread_local const JsonTreeBuilder* s_slotsHolder = nullptr;
 
 // A quick hash of a text of 7 bytes or more, keyed per process.
 uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
@@ -64,7 +67,32 @@ JsonTreeBuilder::JsonTreeBuilder(std::size_t textBytes)
 
 JsonTreeBuilder::~JsonTreeBuilder() {
     if (m_arena) m_arena->Adopt(m_references);
-    if (s_slots.size() > KEEP_SLOTS) std::vector<ShareSlot>().swap(s_slots);
+    if (s_slotsHolder == this) {
+        s_slotsHolder = nullptr;
+        if (s_slots.size() > KEEP_SLOTS) std::vector<ShareSlot>().swap(s_slots);
+    }
+    delete[] static_cast<ShareSlot*>(m_ownSlots);
+}
+
+void JsonTreeBuilder::TakeSlots() {
+    const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 256), MIN_SLOTS, MAX_SLOTS);
+    if (s_slotsHolder) {
+        m_ownSlots = new ShareSlot[want]();  // generation 0: every slot free
+        m_slots = m_ownSlots;
+        m_mask = want - 1;
+        m_generation = 1;
+    } else {
+        s_slotsHolder = this;
+        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
+        if (++s_generation == 0) {  // generations wrapped: forget every earlier build
+            std::fill(s_slots.begin(), s_slots.end(), ShareSlot{0, 0, 0});
+            s_generation = 1;
+        }
+        m_generation = s_generation;
+        m_slots = s_slots.data();
+        m_mask = s_slots.size() - 1;
+    }
+    m_seed = JsonKeyHash::ProcessKey().k0;
 }
 
 JsonArena* JsonTreeBuilder::Arena() {
@@ -111,18 +139,7 @@ JsonString JsonTreeBuilder::Key(std::string_view text) {
 
 uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
     const std::size_t n = text.size();
-    if (m_mask == 0) {
-        const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 256), MIN_SLOTS, MAX_SLOTS);
-        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
-        if (++s_generation == 0) {  // generations wrapped: forget every earlier build
-            std::fill(s_slots.begin(), s_slots.end(), ShareSlot{0, 0, 0});
-            s_generation = 1;
-        }
-        m_generation = s_generation;
-        m_slots = s_slots.data();
-        m_mask = s_slots.size() - 1;
-        m_seed = JsonKeyHash::ProcessKey().k0;
-    }
+    if (m_mask == 0) TakeSlots();
     const uint64_t h = ShareHash(text.data(), n, m_seed);
     const auto tag = static_cast<uint32_t>(h >> 32);
     ShareSlot* free = nullptr;
