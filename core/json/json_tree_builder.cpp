@@ -11,6 +11,8 @@
 namespace SVCore::Utils {
 namespace {
 
+using Layout = JsonDetail::JsonWord;
+
 // A slot of the sharing table: the text word of a block, valid in the build
 // whose generation it carries.
 struct ShareSlot {
@@ -29,6 +31,9 @@ constexpr std::size_t MAX_PROBES = 8;
 
 thread_local std::vector<ShareSlot> s_slots;
 thread_local uint32_t s_generation = 0;
+// The live builder using s_slots, if any: a second one must neither grow the
+// array under the first nor take the first one's places in it.
+thread_local const JsonTreeBuilder* s_slotsHolder = nullptr;
 
 // A quick hash of a text of 7 bytes or more, keyed per process.
 uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
@@ -62,7 +67,32 @@ JsonTreeBuilder::JsonTreeBuilder(std::size_t textBytes)
 
 JsonTreeBuilder::~JsonTreeBuilder() {
     if (m_arena) m_arena->Adopt(m_references);
-    if (s_slots.size() > KEEP_SLOTS) std::vector<ShareSlot>().swap(s_slots);
+    if (s_slotsHolder == this) {
+        s_slotsHolder = nullptr;
+        if (s_slots.size() > KEEP_SLOTS) std::vector<ShareSlot>().swap(s_slots);
+    }
+    delete[] static_cast<ShareSlot*>(m_ownSlots);
+}
+
+void JsonTreeBuilder::TakeSlots() {
+    const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 256), MIN_SLOTS, MAX_SLOTS);
+    if (s_slotsHolder) {
+        m_ownSlots = new ShareSlot[want]();  // generation 0: every slot free
+        m_slots = m_ownSlots;
+        m_mask = want - 1;
+        m_generation = 1;
+    } else {
+        s_slotsHolder = this;
+        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
+        if (++s_generation == 0) {  // generations wrapped: forget every earlier build
+            std::fill(s_slots.begin(), s_slots.end(), ShareSlot{0, 0, 0});
+            s_generation = 1;
+        }
+        m_generation = s_generation;
+        m_slots = s_slots.data();
+        m_mask = s_slots.size() - 1;
+    }
+    m_seed = JsonKeyHash::ProcessKey().k0;
 }
 
 JsonArena* JsonTreeBuilder::Arena() {
@@ -73,11 +103,11 @@ JsonArena* JsonTreeBuilder::Arena() {
 }
 
 uint64_t JsonTreeBuilder::NewText(std::string_view text) {
-    if (text.size() > JsonWord::MAX_COUNT) throw std::length_error("JSON text too long");
-    void* block = Arena()->Allocate(JsonString::BlockBytes(text.size()));
-    JsonString::FillBlock(block, text.data(), text.size(), JsonWord::IN_ARENA);
+    if (text.size() > Layout::MAX_COUNT) throw std::length_error("JSON text too long");
+    void* block = Arena()->Allocate(Layout::TextBlockBytes(text.size()));
+    Layout::FillText(block, text.data(), text.size(), Layout::IN_ARENA);
     ++m_references;
-    return JsonWord::Of(block, JsonWord::TEXT);
+    return Layout::Of(block, Layout::TEXT);
 }
 
 JsonString JsonTreeBuilder::Text(std::string_view text) {
@@ -109,18 +139,7 @@ JsonString JsonTreeBuilder::Key(std::string_view text) {
 
 uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
     const std::size_t n = text.size();
-    if (m_mask == 0) {
-        const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 256), MIN_SLOTS, MAX_SLOTS);
-        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
-        if (++s_generation == 0) {  // generations wrapped: forget every earlier build
-            std::fill(s_slots.begin(), s_slots.end(), ShareSlot{0, 0, 0});
-            s_generation = 1;
-        }
-        m_generation = s_generation;
-        m_slots = s_slots.data();
-        m_mask = s_slots.size() - 1;
-        m_seed = JsonKeyHash::ProcessKey().k0;
-    }
+    if (m_mask == 0) TakeSlots();
     const uint64_t h = ShareHash(text.data(), n, m_seed);
     const auto tag = static_cast<uint32_t>(h >> 32);
     ShareSlot* free = nullptr;
@@ -130,8 +149,8 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
             free = &slot;
             break;
         }
-        if (slot.hash == tag && JsonString::BlockSize(slot.word) == n &&
-            JsonString::SameBlockBytes(JsonString::BlockText(slot.word), text.data(), n)) {
+        if (slot.hash == tag && Layout::TextSize(slot.word) == n &&
+            JsonString::SameBlockBytes(Layout::TextBytes(slot.word), text.data(), n)) {
             ++m_references;
             registered = true;
             return slot.word;
@@ -148,10 +167,10 @@ JsonList JsonTreeBuilder::List(std::span<JsonValue> items) {
     if (items.empty()) return list;
     if (!m_inArena)
         return JsonList(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    if (items.size() > JsonWord::MAX_COUNT) throw std::length_error("JSON list too long");
+    if (items.size() > Layout::MAX_COUNT) throw std::length_error("JSON list too long");
     auto* h = static_cast<JsonList::Header*>(Arena()->Allocate(JsonList::BlockBytes(items.size())));
     h->size = static_cast<uint32_t>(items.size());
-    h->capacity = static_cast<uint32_t>(items.size()) | JsonWord::IN_ARENA;
+    h->capacity = static_cast<uint32_t>(items.size()) | Layout::IN_ARENA;
     // The items move as their words; the places they leave hold none.
     std::memcpy(static_cast<void*>(JsonList::Items(h)), items.data(), items.size_bytes());
     std::memset(static_cast<void*>(items.data()), 0, items.size_bytes());
@@ -168,7 +187,7 @@ JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members) {
     const std::size_t n = members.size();
     auto* h = static_cast<JsonTable::Header*>(Arena()->Allocate(JsonTable::BlockBytes(n)));
     h->size = 0;
-    h->capacity = static_cast<uint32_t>(n) | JsonWord::IN_ARENA;
+    h->capacity = static_cast<uint32_t>(n) | Layout::IN_ARENA;
     if (n > JsonTable::INDEX_THRESHOLD) JsonTable::IndexOfBlock(h) = nullptr;
     ++m_references;
     table.SetH(h);

@@ -5,6 +5,10 @@
 // or a value text (up to SHARE_MAX bytes) met again is stored once and
 // shared. A small document is built on the heap like any tree. The arena is
 // handed to the tree's nodes when the builder goes.
+//
+// Builders on one thread may be alive at once (a document built while another
+// is): the first to share a text uses the thread's sharing table, kept between
+// builds; any other gets a table of its own for its lifetime.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +49,8 @@ private:
     // The text's word, shared when it was met before in this document; sets
     // `registered` to whether the word is the one every equal text gets.
     uint64_t SharedText(std::string_view text, bool& registered);
+    // Sets up the sharing table of this build.
+    void TakeSlots();
 
     const std::size_t m_textBytes;
     const bool m_inArena;  // the document is large enough for an arena
@@ -54,9 +60,12 @@ private:
     // Whether every key so far has the word every equal key gets (inline or
     // shared), so that tables can tell repeated keys by their words.
     bool m_keysByWord = true;
-    // The sharing table of this build (a per-thread array told apart from
-    // earlier builds by its generation), sized at the first shared text.
+    // The sharing table of this build (the thread's array, told apart from
+    // earlier builds by its generation, or m_ownSlots), sized at the first
+    // shared text.
     void* m_slots = nullptr;
+    // A table of this build alone, while another builder holds the thread's.
+    void* m_ownSlots = nullptr;
     std::size_t m_mask = 0;
     uint32_t m_generation = 0;
     uint64_t m_seed = 0;
