@@ -17,7 +17,7 @@
 
 #include "core/save_data/bucket_base.h"
 #include "core/save_data/plain_object_json.h"
-#include "core/facade/handle_target.h"
+#include "core/handles/handle_target.h"
 #include "core/json/json_value.h"
 #include "platform/key_value_store.h"
 
