@@ -177,6 +177,8 @@ private:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
 
+    // Not owned: called only inside Initialise (to add the game's buckets), so
+    // the delegate needs to outlive that call only and is never called later.
     IDelegate* m_delegate = nullptr;
     KeyBucketDictionary m_keyBucketDict;
     // Storage key -> bucket, both owned by m_buckets.
