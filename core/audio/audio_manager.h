@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "core/audio/audio_channel.h"
+#include "core/audio/audio_channel_ids.h"
 #include "core/audio/audio_clip_reference.h"
 #include "core/audio/audio_sound_list.h"
-#include "core/facade/handle_target.h"
-#include "core/facade/module_handle.h"
+#include "core/handles/handle_target.h"
+#include "core/handles/module_handle.h"
 #include "core/utils/coroutine_helper.h"
 #include "core/events/event.h"
 #include "engine/audio/audio_mixer.h"
@@ -38,10 +39,10 @@ public:
         virtual std::shared_ptr<const SVAudio::AudioSoundList> GetAudioSoundList() const = 0;
     };
 
-    static constexpr int32_t CHANNEL_ONESHOT = -1;
-    static constexpr int32_t CHANNEL_MASTER = 0;
-    static constexpr int32_t CHANNEL_MUSIC = 1;
-    static constexpr int32_t CHANNEL_SFX = 2;
+    static constexpr int32_t CHANNEL_ONESHOT = AudioChannelIds::CHANNEL_ONESHOT;
+    static constexpr int32_t CHANNEL_MASTER = AudioChannelIds::CHANNEL_MASTER;
+    static constexpr int32_t CHANNEL_MUSIC = AudioChannelIds::CHANNEL_MUSIC;
+    static constexpr int32_t CHANNEL_SFX = AudioChannelIds::CHANNEL_SFX;
     // Contexts of the interaction records sent when a switch is set.
     static constexpr const char* MUSIC_RECORD_CONTEXT = "Audio Music";
     static constexpr const char* SFX_RECORD_CONTEXT = "Audio SFX";

@@ -3,12 +3,8 @@
 
 #include <string>
 
-#include "core/input/sv_input_controller.h"
 #include "core/localisation/localisation_manager.h"
-#include "core/localisation/text_manager.h"
-#include "core/network/network_settings_manager.h"
-#include "core/notifications/local_push_notification.h"
-#include "core/ui/core_ui.h"
+#include "core/network/network_settings.h"
 
 
 namespace SVCore {
@@ -25,10 +21,9 @@ void Kestrun::ResetInstance() { s_instance.reset(); }
 void Kestrun::InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                                     ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                     Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
-                                    ModuleHandle<UI::CoreUI> coreUI,
-                                    Engine::Ref<Input::SVInputController> inputController,
-                                    ModuleHandle<Notifications::LocalPushNotification> localPushNotification,
-                                    ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager) {
+                                    ModuleHandle<ICoreUI> coreUI, ModuleHandle<IInputController> inputController,
+                                    ModuleHandle<ILocalPushNotification> localPushNotification,
+                                    ModuleHandle<INetworkSettingsManager> networkSettingsManager) {
     auto& k = Instance();
     if (!k.m_coreAccess)
         k.m_coreAccess = std::make_unique<CoreAccess>(
@@ -36,7 +31,7 @@ void Kestrun::InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> save
             std::move(inputController), std::move(localPushNotification), std::move(networkSettingsManager));
 }
 
-void Kestrun::InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager) {
+void Kestrun::InitialiseLocalisationKestrun(ModuleHandle<ITextManager> textManager) {
     auto& k = Instance();
     if (!k.m_localisationAccess) k.m_localisationAccess = std::make_unique<LocalisationAccess>(std::move(textManager));
 }
@@ -127,9 +122,9 @@ std::optional<std::string> Kestrun::ServerAccess::GetClientABGroupIDFromTestID(c
 Kestrun::CoreAccess::CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                                 ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                 Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
-                                ModuleHandle<UI::CoreUI> coreUI, Engine::Ref<Input::SVInputController> inputController,
-                                ModuleHandle<Notifications::LocalPushNotification> localPushNotification,
-                                ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager)
+                                ModuleHandle<ICoreUI> coreUI, ModuleHandle<IInputController> inputController,
+                                ModuleHandle<ILocalPushNotification> localPushNotification,
+                                ModuleHandle<INetworkSettingsManager> networkSettingsManager)
     : m_saveDataManager(std::move(saveDataManager)),
       m_useStatsManager(std::move(useStatsManager)),
       m_deviceSettingsManager(std::move(deviceSettingsManager)),

@@ -21,34 +21,27 @@
 #include <string_view>
 #include <vector>
 
-#include "core/facade/module_handle.h"
-#include "core/audio/audio_manager.h"
+#include "core/audio/audio_channel_ids.h"
 #include "core/facade/module_interfaces.h"
-#include "core/haptics/haptics_manager.h"
+#include "core/handles/module_handle.h"
+#include "core/haptics/haptic_burst_defaults.h"
+#include "core/haptics/haptic_type.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/ref.h"
 
 namespace SVCore {
-
 namespace Stats {
 class UseStatsManager;
 }
 class DeviceSettingsManager;
-namespace UI {
-class CoreUI;
-}
-namespace Input {
-class SVInputController;
-}
-namespace Notifications {
-class LocalPushNotification;
-}
-namespace Network {
-class NetworkSettingsManager;
-}
 }  // namespace SVCore
-namespace SVLocalisation::Localisation {
-class TextManager;
+namespace SVAudio {
+class AudioManager;
+struct AudioSoundList;
+struct AudioClipReference;
+}  // namespace SVAudio
+namespace SVHaptics::Haptics {
+class HapticsManager;
 }
 namespace Engine {
 class Canvas;
@@ -62,9 +55,9 @@ public:
         CoreAccess(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                    ModuleHandle<Stats::UseStatsManager> useStatsManager,
                    Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
-                   ModuleHandle<UI::CoreUI> coreUI = {}, Engine::Ref<Input::SVInputController> inputController = {},
-                   ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {},
-                   ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager = {});
+                   ModuleHandle<ICoreUI> coreUI = {}, ModuleHandle<IInputController> inputController = {},
+                   ModuleHandle<ILocalPushNotification> localPushNotification = {},
+                   ModuleHandle<INetworkSettingsManager> networkSettingsManager = {});
 
         // None while there is no live use-statistics manager.
         Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager.Get(); }
@@ -140,22 +133,22 @@ public:
         ModuleHandle<SaveData::SaveDataManager> m_saveDataManager;
         ModuleHandle<Stats::UseStatsManager> m_useStatsManager;
         Engine::Ref<DeviceSettingsManager> m_deviceSettingsManager;
-        ModuleHandle<UI::CoreUI> m_coreUI;
-        Engine::Ref<Input::SVInputController> m_inputController;
-        ModuleHandle<Notifications::LocalPushNotification> m_localPushNotification;
-        ModuleHandle<Network::NetworkSettingsManager> m_networkSettingsManager;
+        ModuleHandle<ICoreUI> m_coreUI;
+        ModuleHandle<IInputController> m_inputController;
+        ModuleHandle<ILocalPushNotification> m_localPushNotification;
+        ModuleHandle<INetworkSettingsManager> m_networkSettingsManager;
     };
 
     class LocalisationAccess {
     public:
-        explicit LocalisationAccess(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager)
+        explicit LocalisationAccess(ModuleHandle<ITextManager> textManager)
             : m_textManager(std::move(textManager)) {}
         // The text of the dotted key in the language in use; "-KEY NOT FOUND-"
         // for an unknown key or without the module.
         std::string GetLocalisedString(std::string_view key) const;
 
     private:
-        ModuleHandle<SVLocalisation::Localisation::TextManager> m_textManager;
+        ModuleHandle<ITextManager> m_textManager;
     };
 
     // Forwards to the named-event router and the schema-record manager.
@@ -322,12 +315,12 @@ public:
         std::shared_ptr<const SVAudio::AudioSoundList> AudioSoundList() const;
         void PlaySFX(const SVAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = true,
                      bool looping = false, std::function<void()> callback = {},
-                     int32_t channel = SVAudio::AudioManager::CHANNEL_SFX, float pitch = 1.0f);
+                     int32_t channel = SVAudio::AudioChannelIds::CHANNEL_SFX, float pitch = 1.0f);
         void PlayMusic(const SVAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = true,
                        bool looping = false, std::function<void()> callback = {},
-                       int32_t channel = SVAudio::AudioManager::CHANNEL_MUSIC, float pitch = 1.0f);
+                       int32_t channel = SVAudio::AudioChannelIds::CHANNEL_MUSIC, float pitch = 1.0f);
         void PlayOneShotSFX(const SVAudio::AudioClipReference& clip, float volume = 1.0f,
-                            int32_t channel = SVAudio::AudioManager::CHANNEL_SFX, float pitch = 1.0f);
+                            int32_t channel = SVAudio::AudioChannelIds::CHANNEL_SFX, float pitch = 1.0f);
         void SetChannelVolume(int32_t channel, float volume);
         void SetChannelVolumeInTime(int32_t channel, float volume, float time);
         void Stop(int32_t channel);
@@ -344,12 +337,12 @@ public:
     // missing or destroyed component does nothing and answers false).
     class HapticsAccess {
     public:
-        using HapticType = SVHaptics::Haptics::HapticsManager::HapticType;
+        using HapticType = SVHaptics::Haptics::HapticType;
         explicit HapticsAccess(Engine::Ref<SVHaptics::Haptics::HapticsManager> hapticsManager)
             : m_hapticsManager(std::move(hapticsManager)) {}
         void Trigger(HapticType hapticType);
-        void TriggerBurst(int hapticBurstAmount = SVHaptics::Haptics::HapticsManager::DEFAULT_BURST_AMOUNT,
-                          float timeBetweenHapticsBurst = SVHaptics::Haptics::HapticsManager::DEFAULT_BURST_SPACING,
+        void TriggerBurst(int hapticBurstAmount = SVHaptics::Haptics::HapticBurstDefaults::AMOUNT,
+                          float timeBetweenHapticsBurst = SVHaptics::Haptics::HapticBurstDefaults::SPACING,
                           HapticType hapticType = HapticType::MEDIUM, bool useRealTime = false);
         bool GetSupported() const;
         bool GetEnabled() const;
@@ -412,10 +405,10 @@ public:
     static void InitialiseCoreKestrun(ModuleHandle<SaveData::SaveDataManager> saveDataManager,
                                       ModuleHandle<Stats::UseStatsManager> useStatsManager,
                                       Engine::Ref<DeviceSettingsManager> deviceSettingsManager,
-                                      ModuleHandle<UI::CoreUI> coreUI = {},
-                                      Engine::Ref<Input::SVInputController> inputController = {},
-                                      ModuleHandle<Notifications::LocalPushNotification> localPushNotification = {},
-                                      ModuleHandle<Network::NetworkSettingsManager> networkSettingsManager = {});
+                                      ModuleHandle<ICoreUI> coreUI = {},
+                                      ModuleHandle<IInputController> inputController = {},
+                                      ModuleHandle<ILocalPushNotification> localPushNotification = {},
+                                      ModuleHandle<INetworkSettingsManager> networkSettingsManager = {});
     static void InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler,
                                            ModuleHandle<IAnalyticsManager> analyticsManager = {});
     static void InitialiseMarketKestrun(ModuleHandle<IMarketManager> marketManager);
@@ -425,7 +418,7 @@ public:
     static void InitialiseGDPRKestrun(ModuleHandle<IGDPRManager> gdprManager);
     static void InitialiseAdsKestrun(ModuleHandle<IAdsManager> adsManager);
     static void InitialiseServerKestrun(ModuleHandle<IServerModule> server);
-    static void InitialiseLocalisationKestrun(ModuleHandle<SVLocalisation::Localisation::TextManager> textManager);
+    static void InitialiseLocalisationKestrun(ModuleHandle<ITextManager> textManager);
     static void InitialiseGameSettingsKestrun(ModuleHandle<IGameSettingsModule> gameSettingsManager);
     static void InitialiseAudioKestrun(ModuleHandle<SVAudio::AudioManager> audioManager);
     static void InitialiseHapticsKestrun(Engine::Ref<SVHaptics::Haptics::HapticsManager> hapticsManager);

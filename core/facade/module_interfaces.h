@@ -9,12 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
 
-#include "core/facade/handle_target.h"
-#include "core/facade/module_handle.h"
+#include "core/handles/handle_target.h"
+#include "core/handles/module_handle.h"
 #include "core/json/json_value.h"
 
 namespace SVAnalytics {
@@ -22,6 +23,7 @@ class ClosedSchema;
 class OpenSchema;
 }  // namespace SVAnalytics
 namespace Engine {
+class Canvas;
 class Transform;
 }
 
@@ -114,6 +116,58 @@ private:
     static std::shared_ptr<SVAnalytics::OpenSchema> MakeRecord() {
         return std::make_shared<T>();
     }
+};
+
+// The core user interface as the facade sees it.
+class ICoreUI : public HandleTarget {
+public:
+    virtual ~ICoreUI() = default;
+    // The core canvas that pop-ups are shown under, or none.
+    virtual Engine::Canvas* GetCanvas() const = 0;
+    // Shows the information pop-up (a non-empty override replaces its body).
+    virtual void ShowInfoPopUp(std::function<void()> closedCallback, const std::string& overrideBodyText) = 0;
+};
+
+// The gated touch input as the facade sees it. The controller is a component:
+// registered as the component itself, it counts as missing once the engine
+// destroyed it, so this face has no liveness of its own.
+class IInputController {
+public:
+    virtual ~IInputController() = default;
+    virtual bool GetMouseButtonDown(int button) const = 0;
+    virtual bool GetMouseButton(int button) const = 0;
+    virtual bool GetMouseButtonUp(int button) const = 0;
+
+protected:
+    IInputController() = default;
+    IInputController(const IInputController&) = default;
+    IInputController& operator=(const IInputController&) = default;
+};
+
+// The local notification scheduler as the facade sees it.
+class ILocalPushNotification : public HandleTarget {
+public:
+    virtual ~ILocalPushNotification() = default;
+    // Schedules a notification; answers its id, or -1 when nothing was scheduled.
+    virtual int32_t SendLocalPushNotification(int64_t inMilisecons, const std::optional<std::string>& title,
+                                              const std::string& messageBody, const std::string& cancelKey) = 0;
+};
+
+// The connection module as the facade sees it.
+class INetworkSettingsManager : public HandleTarget {
+public:
+    virtual ~INetworkSettingsManager() = default;
+    virtual bool IsInAirplaneMode() const = 0;
+    // Whether play may go on; shows the connection pop-up when it may not.
+    virtual bool CheckCanPlay(std::function<void()> closedCallback) = 0;
+};
+
+// The localised texts as the facade sees them.
+class ITextManager : public HandleTarget {
+public:
+    virtual ~ITextManager() = default;
+    // The text of the dotted key in the language in use.
+    virtual std::string Get(std::string_view key) const = 0;
 };
 
 class IGDPRManager;

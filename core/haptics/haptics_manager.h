@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/haptics/haptic_burst_defaults.h"
+#include "core/haptics/haptic_type.h"
 #include "core/haptics/haptics_base.h"
 #include "engine/component.h"
 #include "engine/routine.h"
@@ -16,21 +18,12 @@ namespace SVHaptics::Haptics {
 
 class HapticsManager : public Engine::Component {
 public:
-    enum class HapticType : int32_t {
-        SELECTION = 0,
-        LIGHT = 1,
-        MEDIUM = 2,
-        HEAVY = 3,
-        NOTIFICATION = 4,
-        SUCCESS = 5,
-        WARNING = 6,
-        FAIL = 7,
-    };
+    using HapticType = ::SVHaptics::Haptics::HapticType;
 
     // A selected control with this tag gives no tap pulse.
     static constexpr const char* DONT_TRIGGER_HAPTIC_TAG = "DontTriggerHaptic";
-    static constexpr int DEFAULT_BURST_AMOUNT = 15;
-    static constexpr float DEFAULT_BURST_SPACING = 0.1f;
+    static constexpr int DEFAULT_BURST_AMOUNT = HapticBurstDefaults::AMOUNT;
+    static constexpr float DEFAULT_BURST_SPACING = HapticBurstDefaults::SPACING;
     // Context of the interaction record sent when the switch is set.
     static constexpr const char* RECORD_CONTEXT = "Haptics";
 

@@ -1,6 +1,7 @@
 // The facade's haptics forwards and registration.
 
 #include "core/facade/kestrun.h"
+#include "core/haptics/haptics_manager.h"
 
 namespace SVCore {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/events/event.h"
+#include "core/facade/module_interfaces.h"
 #include "core/input/core_input_interface.h"
 #include "engine/component.h"
 #include "engine/ref.h"
@@ -21,7 +22,7 @@ class PopUpBase;
 
 namespace SVCore::Input {
 
-class SVInputController : public Engine::Component {
+class SVInputController : public Engine::Component, public IInputController {
 public:
     static constexpr int EXECUTION_ORDER = -5000;
     int ExecutionOrder() const override { return EXECUTION_ORDER; }
@@ -30,9 +31,9 @@ public:
     // defaults (one finger, ads withhold input, no listed pop-ups).
     void Initialise(const CoreInputInterface* coreInputInterface);
 
-    bool GetMouseButtonDown(int button) const { return AllowInput(m_mouseDownThisFrame, button); }
-    bool GetMouseButton(int button) const { return AllowInput(m_mouseDown, button); }
-    bool GetMouseButtonUp(int button) const { return AllowInput(m_mouseUpThisFrame, button); }
+    bool GetMouseButtonDown(int button) const override { return AllowInput(m_mouseDownThisFrame, button); }
+    bool GetMouseButton(int button) const override { return AllowInput(m_mouseDown, button); }
+    bool GetMouseButtonUp(int button) const override { return AllowInput(m_mouseUpThisFrame, button); }
     bool AllowInput(const std::vector<bool>& array, int index) const;
     bool ShowingPopUp() const;
 

@@ -9,19 +9,19 @@
 #include <string_view>
 #include <vector>
 
-#include "core/facade/handle_target.h"
+#include "core/facade/module_interfaces.h"
 #include "core/localisation/localisation_manager.h"
 
 namespace SVLocalisation::Localisation {
 
-class TextManager : public SVCore::HandleTarget {
+class TextManager : public SVCore::ITextManager {
 public:
     // Creates the manager, then InitializeInGame().
     void Initialise();
     // Sets the language from the device language code of the facade's core access.
     void InitializeInGame();
 
-    std::string Get(std::string_view key) const;
+    std::string Get(std::string_view key) const override;
     std::string Get(std::string_view key, int index) const;
     std::string GetRandom(std::string_view arrayKey) const;
     int Count(std::string_view key) const;

@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/facade/handle_target.h"
-#include "core/facade/module_handle.h"
+#include "core/facade/module_interfaces.h"
+#include "core/handles/module_handle.h"
 #include "core/network/network_settings.h"
 #include "core/ui/core_ui.h"
 
@@ -32,7 +32,7 @@ struct ForceConnectionRule {
     int32_t showAfterXGames = 0;
 };
 
-class NetworkSettingsManager : public HandleTarget {
+class NetworkSettingsManager : public INetworkSettingsManager {
 public:
     static constexpr const char* NO_CONNECTION_EVENT = "no_internet_connection";
     using RuleSource = std::function<std::optional<ForceConnectionRule>()>;
@@ -41,11 +41,11 @@ public:
     // the core UI's handle rules (none once destroyed).
     void Initialise(ModuleHandle<UI::CoreUI> coreUI);
     const NetworkSettings& Settings() const { return *m_settings; }
-    bool IsInAirplaneMode() const { return m_settings && m_settings->IsAirplaneMode(); }
+    bool IsInAirplaneMode() const override { return m_settings && m_settings->IsAirplaneMode(); }
     // True when play may go on; false when it is refused: the force-connection
     // pop-up is then shown (`closedCallback` runs when it closes), or, without
     // its template, nothing is shown and the callback never runs.
-    bool CheckCanPlay(std::function<void()> closedCallback);
+    bool CheckCanPlay(std::function<void()> closedCallback) override;
 
     static void SetRuleSource(RuleSource source);
 

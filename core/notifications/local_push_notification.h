@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/facade/handle_target.h"
+#include "core/facade/module_interfaces.h"
 
 namespace SVCore::Notifications {
 
@@ -25,7 +25,7 @@ struct PushNotificationEntry {
     std::optional<std::string> message;
 };
 
-class LocalPushNotification : public HandleTarget {
+class LocalPushNotification : public ILocalPushNotification {
 public:
     // The current document's reminders, or none without a document or list.
     using ReminderSource = std::function<std::optional<std::vector<PushNotificationEntry>>()>;
@@ -36,7 +36,7 @@ public:
     // Schedules a silent notification after inMilisecons / 1000 whole seconds;
     // answers its id, or -1 (nothing scheduled) without a title.
     int32_t SendLocalPushNotification(int64_t inMilisecons, const std::optional<std::string>& title,
-                                      const std::string& messageBody, const std::string& cancelKey);
+                                      const std::string& messageBody, const std::string& cancelKey) override;
     // The key is not used.
     void CancelLocalNotification(const std::string& cancelKey, int32_t cancelID);
 

@@ -17,7 +17,7 @@
 
 #include "core/save_data/bucket_base.h"
 #include "core/save_data/plain_object_json.h"
-#include "core/facade/handle_target.h"
+#include "core/handles/handle_target.h"
 #include "core/json/json_value.h"
 #include "platform/key_value_store.h"
 
@@ -177,6 +177,8 @@ private:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
 
+    // Not owned: called only inside Initialise (to add the game's buckets), so
+    // the delegate needs to outlive that call only and is never called later.
     IDelegate* m_delegate = nullptr;
     KeyBucketDictionary m_keyBucketDict;
     // Storage key -> bucket, both owned by m_buckets.

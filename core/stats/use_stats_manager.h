@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/facade/handle_target.h"
+#include "core/handles/handle_target.h"
 #include "core/utils/time_utils.h"
 
 namespace Engine {

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "core/facade/handle_target.h"
+#include "core/facade/module_interfaces.h"
 #include "engine/prefab.h"
 #include "engine/ref.h"
 #include "engine/ui/canvas.h"
 
 namespace SVCore::UI {
 
-class CoreUI : public SVCore::HandleTarget {
+class CoreUI : public SVCore::ICoreUI {
 public:
     class IDelegate {
     public:
@@ -33,11 +33,11 @@ public:
     // The live delegate, or none.
     IDelegate* Delegate() const;
     // The delegate's canvas, or none without a live delegate.
-    Engine::Canvas* GetCanvas() const;
+    Engine::Canvas* GetCanvas() const override;
     // Shows the information pop-up; a non-empty override replaces its body
     // text. Nothing (and no callback, ever) without a delegate or template;
     // a delegate without a template is logged as an error, once.
-    void ShowInfoPopUp(std::function<void()> closedCallback, const std::string& overrideBodyText);
+    void ShowInfoPopUp(std::function<void()> closedCallback, const std::string& overrideBodyText) override;
 
 private:
     Engine::Ref<Engine::Component> m_delegate;

@@ -1,5 +1,6 @@
 #include "core/ui/pop_up_base.h"
 
+#include "core/audio/audio_sound_list.h"
 #include "core/events/core_events.h"
 #include "core/events/ui_events.h"
 #include "core/facade/kestrun.h"
@@ -60,7 +61,7 @@ void PopUpBase::Close() {
     m_closing = true;
     if (auto* audio = SVCore::Kestrun::Audio()) {
         if (auto sounds = audio->AudioSoundList())
-            audio->PlaySFX(sounds->ButtonNegative, 0, true, false, {}, SVAudio::AudioManager::CHANNEL_SFX, 1.0f);
+            audio->PlaySFX(sounds->ButtonNegative, 0, true, false, {}, SVAudio::AudioChannelIds::CHANNEL_SFX, 1.0f);
     }
     UIAnimator* animator = m_uiAnimator.Get();
     Engine::Animator* stateMachine = animator ? animator->GetAnimator() : nullptr;

@@ -37,11 +37,14 @@ public:
 
     // Loads the template at the resource path and shows a copy; none when the
     // path names no template, there is no core canvas or the copy has no T.
+    // The answer is a component of the shown copy, owned by the engine: it is
+    // valid until the pop-up's object is destroyed (at the end of the frame its
+    // close finishes in), so a caller that keeps it holds an Engine::Ref.
     template <class T>
     static T* ShowPopup(std::string_view resourcePath, Callback closedCallback = {}) {
         return static_cast<T*>(ShowPopupOfType(CopyFromPath(resourcePath), closedCallback, &IsA<T>));
     }
-    // Shows a copy of a template held by the caller.
+    // Shows a copy of a template held by the caller; the answer lives as above.
     template <class T>
     static T* ShowPopup(const std::shared_ptr<const Engine::Prefab>& popUpTemplate, Callback closedCallback = {}) {
         return static_cast<T*>(ShowPopupOfType(popUpTemplate ? Engine::Instantiate(popUpTemplate) : nullptr,

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/facade/module_handle.h"
+#include "core/handles/module_handle.h"
 #include "settings/document/game_settings.h"
 #include "settings/document/game_settings_extensions.h"
 #include "settings/manager/game_settings_manager.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "backend/services/gdpr/gdpr_consent_record.h"
-#include "core/facade/handle_target.h"
+#include "core/handles/handle_target.h"
 
 namespace SVServer::Player {
 

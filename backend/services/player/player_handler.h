@@ -21,7 +21,7 @@
 #include "backend/services/player/gdpr_manager_interface.h"
 #include "backend/services/player/player_server.h"
 #include "core/events/event.h"
-#include "core/facade/module_handle.h"
+#include "core/handles/module_handle.h"
 #include "core/json/json_value.h"
 #include "engine/ref.h"
 

@@ -12,8 +12,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/facade/handle_target.h"
+#include "core/handles/handle_target.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace SVCore {
 
@@ -36,6 +37,12 @@ public:
         else
             m_life = static_cast<const HandleTarget*>(module)->HandleLife();
     }
+
+    // From an engine handle to a component module: the same liveness, so it
+    // reads as none when the handle is empty or its component is gone already.
+    template <class T>
+        requires std::is_convertible_v<T*, I*>
+    ModuleHandle(const Engine::Ref<T>& module) : ModuleHandle(module.Get()) {}
 
     // The module, or nullptr when none was given or it is gone.
     I* Get() const { return (m_life && m_life->alive) ? m_module : nullptr; }
