@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/reset_hooks.h"
+
 namespace SVServer::Server {
 
 namespace {
@@ -27,6 +29,10 @@ Registry& GetRegistry() {
     static Registry s_registry;
     return s_registry;
 }
+
+// The types are registered again by every run of the service layer.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &ServerObjectFactory::Reset);
 
 }  // namespace
 

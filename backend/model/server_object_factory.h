@@ -49,7 +49,8 @@ public:
 
     // The registered ids in registration order.
     static std::vector<std::string> GetRegisteredTypes();
-    // Forgets every registration (tests start from a fresh registry).
+    // Forgets every registration; every reset of the service layer's state
+    // runs this (a Services reset hook).
     static void Reset();
 
 private:

@@ -1,5 +1,7 @@
 #include "backend/model/server_object_mappings.h"
 
+#include "platform/reset_hooks.h"
+
 namespace SVServer::Server {
 
 const MapObject* MappingTable::GetValue(std::string_view serverKey) const {
@@ -64,5 +66,11 @@ const std::vector<std::string>* ServerObjectMappings::GetKeys(std::type_index se
 void ServerObjectMappings::RemoveType(std::type_index serverObjectType) { Tables().erase(serverObjectType); }
 
 void ServerObjectMappings::Reset() { Tables().clear(); }
+
+namespace {
+// Tables are built again on first use after the service layer's state is reset.
+[[maybe_unused]] const bool s_resetRegistered =
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &ServerObjectMappings::Reset);
+}  // namespace
 
 }  // namespace SVServer::Server

@@ -176,7 +176,8 @@ public:
     static bool GetUploadable(std::type_index serverObjectType, std::string_view serverKey);
     // The class's server keys in registration order; none when it has no table.
     static const std::vector<std::string>* GetKeys(std::type_index serverObjectType);
-    // Forgets every table (tests start from a fresh registry).
+    // Forgets every table; every reset of the service layer's state runs
+    // this (a Services reset hook). No table may be in use at that moment.
     static void Reset();
 
 private:

@@ -23,9 +23,9 @@
 #include "core/utils/wait_for_threaded_task.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "engine/runtime.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
+#include "platform/reset_hooks.h"
 
 namespace SVServer::Server {
 
@@ -110,7 +110,8 @@ void Server::AddFrameworkTypeRegistration(TypeRegistration registration) {
     static bool s_resetHooked = false;
     if (!s_resetHooked) {
         s_resetHooked = true;
-        Engine::Runtime::AddResetHook(&Server::ResetFrameworkTypeRegistrations);
+        // Installed with the service layer, so they go with its state.
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, &Server::ResetFrameworkTypeRegistrations);
     }
     s_frameworkTypes.push_back(std::move(registration));
 }

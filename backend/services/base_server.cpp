@@ -1,6 +1,6 @@
 #include "backend/services/base_server.h"
 
-#include "engine/runtime.h"
+#include "platform/reset_hooks.h"
 
 namespace SVServer::Requests {
 
@@ -13,7 +13,7 @@ BaseServer::BaseServer(const std::string& className) {
 void BaseServer::EnsureResetHook() {
     if (s_resetHookAdded) return;
     s_resetHookAdded = true;
-    Engine::Runtime::AddResetHook([] { s_instanceId = 0; });
+    Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Engine, [] { s_instanceId = 0; });
 }
 
 }  // namespace SVServer::Requests

@@ -1,13 +1,13 @@
 #include "settings/manager/game_settings_events.h"
 
-#include "engine/runtime.h"
+#include "platform/reset_hooks.h"
 
 namespace SVGameSettings::GameSettings {
 
 SVCore::Events::Event<>& GameSettingsEvents::GameSettingsUpdated() {
     static SVCore::Events::Event<> s_event;
     static const bool s_resetHookAdded = [] {
-        Engine::Runtime::AddResetHook([] { s_event.Reset(); });
+        Platform::ResetHooks::Add(Platform::ResetHooks::Scope::Services, [] { s_event.Reset(); });
         return true;
     }();
     (void)s_resetHookAdded;

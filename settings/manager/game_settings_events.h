@@ -2,7 +2,7 @@
 // GameSettingsUpdated: raised after a success answer replaced the current
 // settings document (never for a cached copy). Listeners run synchronously,
 // in subscription order; a raise without listeners does nothing. The list is
-// cleared by every engine reset.
+// cleared with the service layer's state, as every other event hub's is.
 
 #include <functional>
 

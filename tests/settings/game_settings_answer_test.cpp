@@ -28,12 +28,7 @@ class SettingsAnswerTest : public TestSupport::ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        ServerObjectFactory::Reset();
         GameSettings::RegisterType();
-    }
-    void TearDown() override {
-        ServerObjectFactory::Reset();
-        ServiceTest::TearDown();
     }
     // A "games-settings" answer carrying `document`.
     static JsonTable Answer(JsonTable document) {

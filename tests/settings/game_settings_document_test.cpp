@@ -18,6 +18,7 @@
 #include "settings/document/rating_extension.h"
 #include "settings/settings_sections.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/frame_driver.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ TEST(SettingsDocument, SubscriptionAndRatingSwitchesReadTheAndroidFlags) {
 }
 
 TEST(SettingsDocument, FactoryMakesDocumentsOfTypeGame) {
-    ServerObjectFactory::Reset();
+    TestSupport::ResetRunState();  // an empty registry
     GameSettings::RegisterType();
     EXPECT_EQ(ServerObjectFactory::GetObjectType<GameSettings>(), "game");
     const auto made = std::dynamic_pointer_cast<GameSettings>(ServerObjectFactory::CreateInstance("game"));
@@ -377,7 +378,7 @@ TEST(SettingsDocument, FactoryMakesDocumentsOfTypeGame) {
     made->Initialise(GameSettings::OBJECT_ID);
     EXPECT_EQ(made->objectType, "game");
     EXPECT_EQ(made->GetObjectID(), "settings");
-    ServerObjectFactory::Reset();
+    TestSupport::ResetRunState();
 }
 
 }  // namespace

@@ -43,14 +43,7 @@ public:
 
 class SettingsRequestTest : public TestSupport::BackendClientTest {
 protected:
-    void SetUp() override {
-        GameSettings::RegisterType();
-        BackendClientTest::SetUp();
-    }
-    void TearDown() override {
-        BackendClientTest::TearDown();
-        SVServer::Server::ServerObjectFactory::Reset();
-    }
+    void PrepareClient() override { GameSettings::RegisterType(); }
     static SettingsTest::JsonTable FixtureFullForm() {
         GameSettings direct;
         direct.ParseResponse(SettingsTest::FullDocumentFixture(), true);

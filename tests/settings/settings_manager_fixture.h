@@ -27,6 +27,11 @@ protected:
         m_manager.reset();
         BackendClientTest::TearDown();
     }
+    // The next run registers the settings record type again before its client is built.
+    void Restart() {
+        BackendClientTest::Restart();
+        PrepareClient();
+    }
     // `packaged` must outlive the manager's Initialise (it is asked only there).
     void StartManager(SVGameSettings::GameSettings::GameSettingsManager::IDelegate* packaged) {
         m_manager = std::make_unique<SVGameSettings::GameSettings::GameSettingsManager>();

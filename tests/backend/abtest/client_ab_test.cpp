@@ -266,7 +266,6 @@ TEST_F(ClientABAssetTest, GameServerInterfaceFromTheSceneCarriesTheAssetAndItsRe
     iface->RegisterServerObjects();
     EXPECT_EQ(SVServer::Server::ServerObjectFactory::GetRegisteredTypes(),
               (std::vector<std::string>{"vantrel_level", "level_order"}));
-    SVServer::Server::ServerObjectFactory::Reset();
 }
 
 TEST_F(ClientABAssetTest, DamagedOrMissingAssetLeavesNoAsset) {

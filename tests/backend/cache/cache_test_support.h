@@ -127,15 +127,8 @@ class CacheTest : public TestSupport::ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        SVServer::Server::ServerObjectMappings::Reset();
-        SVServer::Server::ServerObjectFactory::Reset();
         RegisterTypes();
         Platform::Clock::SetNowSource([this] { return now; });
-    }
-    void TearDown() override {
-        SVServer::Server::ServerObjectFactory::Reset();
-        SVServer::Server::ServerObjectMappings::Reset();
-        ServiceTest::TearDown();
     }
 
     template <class T = ServerObjectDocument>

@@ -16,6 +16,7 @@
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
 #include "tests/backend/model/record_test_types.h"
+#include "tests/support/frame_driver.h"
 
 namespace {
 
@@ -28,16 +29,12 @@ using SVServer::Server::ServerObjectMappings;
 class OtherOrder : public ServerObjectDocument {};
 class SpecialLevel : public Level {};
 
-class ServerObjectFactoryTest : public ::testing::Test {
+// The registries start empty: they reset with the run's state.
+class ServerObjectFactoryTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        ServerObjectMappings::Reset();
-        ServerObjectFactory::Reset();
+        EngineTest::SetUp();
         GameServerInterface().RegisterServerObjects();
-    }
-    void TearDown() override {
-        ServerObjectMappings::Reset();
-        ServerObjectFactory::Reset();
     }
 };
 

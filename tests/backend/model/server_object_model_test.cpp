@@ -15,6 +15,7 @@
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
 #include "tests/backend/model/record_test_types.h"
+#include "tests/support/frame_driver.h"
 
 namespace {
 
@@ -23,16 +24,12 @@ using SVServer::Server::FieldKind;
 using SVServer::Server::ServerObjectFactory;
 using SVServer::Server::ServerObjectMappings;
 
-class RecordModelTest : public ::testing::Test {
+// The registries start empty: they reset with the run's state.
+class RecordModelTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        ServerObjectMappings::Reset();
-        ServerObjectFactory::Reset();
+        EngineTest::SetUp();
         Counting::s_addMappingsCalls = 0;
-    }
-    void TearDown() override {
-        ServerObjectMappings::Reset();
-        ServerObjectFactory::Reset();
     }
 };
 

@@ -22,17 +22,17 @@ void ServerTest::SetUp() {
     std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
     ASSERT_TRUE(address);
     SVServer::ServerAddressSettings::SetAll(*address);
-    // A fresh registry: another test may have taken the type id.
-    SVServer::Server::ServerObjectMappings::Reset();
-    SVServer::Server::ServerObjectFactory::Reset();
+    SVServer::Server::ServerObjectFactory::RegisterType<Gadget>("gadget");
+}
+
+void ServerTest::Restart() {
+    TestSupport::ServiceTest::Restart();
     SVServer::Server::ServerObjectFactory::RegisterType<Gadget>("gadget");
 }
 
 void ServerTest::TearDown() {
     m_server.reset();
     m_backend.Stop();
-    SVServer::Server::ServerObjectFactory::Reset();
-    SVServer::Server::ServerObjectMappings::Reset();
     TestSupport::ServiceTest::TearDown();
 }
 

@@ -53,6 +53,8 @@ class ServerTest : public TestSupport::ServiceTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The next run: its record types are registered again, as the game's are.
+    void Restart();
 
     // A Server on the loopback back end (the delegate may be none).
     void StartServer(SVServer::ServerInterface* delegate = nullptr);

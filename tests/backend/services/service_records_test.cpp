@@ -36,6 +36,7 @@
 #include "backend/services/products/purchase.h"
 #include "backend/services/service_records.h"
 #include "tests/support/backend_fixtures.h"
+#include "tests/support/frame_driver.h"
 
 namespace {
 
@@ -50,19 +51,14 @@ using SVServer::Server::ServerObjectMappings;
 using TestSupport::FixtureRecord;
 using TestSupport::LoadBackendFixture;
 
-class ServiceRecordsTest : public ::testing::Test {
+class ServiceRecordsTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        ServerObjectMappings::Reset();
-        ServerObjectFactory::Reset();
+        EngineTest::SetUp();
         // The game's own types first, as its interface component registers them.
         ServerObjectFactory::RegisterType<Level>("vantrel_level");
         ServerObjectFactory::RegisterType<LevelOrder>("level_order");
         ServiceRecords::RegisterTypes();
-    }
-    void TearDown() override {
-        ServerObjectMappings::Reset();
-        ServerObjectFactory::Reset();
     }
 };
 

@@ -410,8 +410,6 @@ TEST_F(PackagedBootPopUpsTest, UpgradeRequiredAnswerShowsThePackagedForceUpgrade
     const std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(backend.BaseUri());
     ASSERT_TRUE(address);
     SVServer::ServerAddressSettings::SetAll(*address);
-    SVServer::Server::ServerObjectMappings::Reset();
-    SVServer::Server::ServerObjectFactory::Reset();
     SVServer::RegisterBackendComponentTypes();
     SVServer::ServerModule::InstallInBootstrap();
     // The first request of the run (the new player) is answered 426.
@@ -434,8 +432,6 @@ TEST_F(PackagedBootPopUpsTest, UpgradeRequiredAnswerShowsThePackagedForceUpgrade
 
     Engine::Runtime::Reset();  // the client goes with the engine, before its back end
     backend.Stop();
-    SVServer::Server::ServerObjectFactory::Reset();
-    SVServer::Server::ServerObjectMappings::Reset();
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+# Include circles between the sub-folders of one layer folder, run by CTest:
+#   cmake -DSOURCE_DIR=<checkout> -DFOLDER=backend -P check_sub_folder_circles.cmake
+# An arrow runs from sub-folder A to sub-folder B of FOLDER when a file under
+# FOLDER/A/ includes "FOLDER/B/..."; the files directly in FOLDER/ count as
+# one more sub-folder, shown as FOLDER/. A circle is a set of sub-folders each
+# of which reaches every other along arrows (a strongly connected set). Every
+# circle is reported with its sub-folders and, for each arrow inside it, one
+# include line as "file:line: ..."; then the check fails. Includes of other
+# folders are the business of check_layers.cmake.
+
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "check_sub_folder_circles: SOURCE_DIR is not set")
+endif()
+if(NOT FOLDER)
+  message(FATAL_ERROR "check_sub_folder_circles: FOLDER is not set")
+endif()
+if(NOT IS_DIRECTORY "${SOURCE_DIR}/${FOLDER}")
+  message(FATAL_ERROR "check_sub_folder_circles: no folder ${SOURCE_DIR}/${FOLDER}")
+endif()
+
+# The sub-folder of a path below FOLDER/ ("queue/request.h" -> queue), or
+# "." for a file directly in FOLDER/.
+function(sub_folder_of path out)
+  if(path MATCHES "^([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "." PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(shown_folder node out)
+  if(node STREQUAL ".")
+    set(${out} "${FOLDER}/" PARENT_SCOPE)
+  else()
+    set(${out} "${FOLDER}/${node}/" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The arrows, each with the first include line that makes it.
+set(nodes "")
+file(GLOB_RECURSE sources "${SOURCE_DIR}/${FOLDER}/*.h" "${SOURCE_DIR}/${FOLDER}/*.hpp"
+     "${SOURCE_DIR}/${FOLDER}/*.cpp" "${SOURCE_DIR}/${FOLDER}/*.inl")
+list(SORT sources)
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH inside "${SOURCE_DIR}/${FOLDER}" "${source}")
+  sub_folder_of("${inside}" from)
+  list(APPEND nodes "${from}")
+  file(READ "${source}" content)
+  string(REGEX MATCHALL "#[ \t]*include[ \t]*[\"<]${FOLDER}/[^\">\n]*[\">]" includes "${content}")
+  foreach(include IN LISTS includes)
+    string(REGEX REPLACE "#[ \t]*include[ \t]*[\"<]${FOLDER}/([^\">\n]*)[\">]" "\\1" target "${include}")
+    sub_folder_of("${target}" to)
+    if(to STREQUAL from OR DEFINED arrow_${from}_${to})
+      continue()
+    endif()
+    string(FIND "${content}" "${include}" at)
+    string(SUBSTRING "${content}" 0 ${at} before)
+    string(REGEX MATCHALL "\n" breaks "${before}")
+    list(LENGTH breaks line)
+    math(EXPR line "${line} + 1")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    shown_folder("${from}" from_shown)
+    shown_folder("${to}" to_shown)
+    set(arrow_${from}_${to} "${shown}:${line}: ${from_shown} includes ${to_shown} (${include})")
+    list(APPEND next_${from} "${to}")
+    list(APPEND nodes "${to}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES nodes)
+list(SORT nodes)
+
+# What each sub-folder reaches along arrows.
+foreach(node IN LISTS nodes)
+  set(reached "")
+  set(pending ${next_${node}})
+  while(pending)
+    list(POP_FRONT pending step)
+    if(NOT step IN_LIST reached)
+      list(APPEND reached "${step}")
+      list(APPEND pending ${next_${step}})
+    endif()
+  endwhile()
+  set(reach_${node} ${reached})
+endforeach()
+
+# Each circle once: a sub-folder and all those that reach it and that it reaches.
+set(placed "")
+set(circles 0)
+foreach(node IN LISTS nodes)
+  if(node IN_LIST placed OR NOT node IN_LIST reach_${node})
+    continue()
+  endif()
+  set(members "")
+  foreach(other IN LISTS nodes)
+    if(other STREQUAL node OR (other IN_LIST reach_${node} AND node IN_LIST reach_${other}))
+      list(APPEND members "${other}")
+    endif()
+  endforeach()
+  list(APPEND placed ${members})
+  math(EXPR circles "${circles} + 1")
+  list(LENGTH members size)
+  set(names "")
+  foreach(member IN LISTS members)
+    shown_folder("${member}" member_shown)
+    string(APPEND names " ${member_shown}")
+  endforeach()
+  message("${FOLDER}/: circle ${circles} through ${size} sub-folders:${names}")
+  foreach(from IN LISTS members)
+    foreach(to IN LISTS next_${from})
+      if(to IN_LIST members)
+        message("  ${arrow_${from}_${to}}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(circles GREATER 0)
+  message(FATAL_ERROR "layering: ${circles} include circle(s) between the sub-folders of ${FOLDER}/")
+endif()
+list(LENGTH nodes count)
+message("layering: the ${count} sub-folders of ${FOLDER}/ include one another in no circle")
