@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/bootstrap.h"
+#include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
 #include "core/notifications/local_push_notification.h"
 #include "engine/log.h"
@@ -22,6 +23,11 @@ namespace {
 
 class LocalPushNotificationTest : public TestSupport::ServiceTest {
 protected:
+    // The boot scene's components, registered here so the test also runs alone.
+    void SetUp() override {
+        ServiceTest::SetUp();
+        SVCore::RegisterCoreComponentTypes();
+    }
     static std::vector<int64_t> Delays() {
         std::vector<int64_t> out;
         for (const auto& n : LocalNotifications::Scheduled()) out.push_back(n.delaySeconds);
