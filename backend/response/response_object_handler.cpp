@@ -36,10 +36,43 @@ ResponseObjectHandler::Record BuildRecord(SVCore::Utils::JsonTable&& entry) {
 
 }  // namespace
 
-bool ResponseObjectHandler::IdSet::Remove(const std::string& id) {
-    if (m_set.erase(id) == 0) return false;
-    m_items.erase(std::find(m_items.begin(), m_items.end(), id));
+bool ResponseObjectHandler::IdSet::Add(const std::string& id) {
+    if (Contains(id)) return false;
+    m_items.push_back(id);
+    if (m_slots.size() < m_items.size() * 2) Rebuild(std::max<std::size_t>(16, m_slots.size() * 2));
+    else Place(m_items.size() - 1, Hash(id));
     return true;
+}
+
+bool ResponseObjectHandler::IdSet::Remove(const std::string& id) {
+    const std::size_t item = Find(id);
+    if (item == NOT_FOUND) return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(item));
+    Rebuild(m_slots.size());
+    return true;
+}
+
+std::size_t ResponseObjectHandler::IdSet::Find(std::string_view id) const {
+    if (m_slots.empty()) return NOT_FOUND;
+    const std::size_t hash = Hash(id);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.item == 0) return NOT_FOUND;
+        if (slot.hash == static_cast<uint32_t>(hash) && m_items[slot.item - 1] == id) return slot.item - 1;
+    }
+}
+
+void ResponseObjectHandler::IdSet::Place(std::size_t item, std::size_t hash) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i].item != 0) i = (i + 1) & mask;
+    m_slots[i] = Slot{static_cast<uint32_t>(item + 1), static_cast<uint32_t>(hash)};
+}
+
+void ResponseObjectHandler::IdSet::Rebuild(std::size_t slotCount) {
+    m_slots.assign(slotCount, Slot{});
+    for (std::size_t i = 0; i < m_items.size(); ++i) Place(i, Hash(m_items[i]));
 }
 
 // ---- Construction ----
@@ -129,8 +162,17 @@ void ResponseObjectHandler::ParseHits(JsonTable& resourceData) {
     }
 
     m_order.reserve(order.size());
+    // The order mostly names the hits in the sequence "hits" lists them: the
+    // member after the last one found is tried before a look-up.
+    SVCore::Utils::JsonMember* members = hits ? hits->begin() : nullptr;
+    const std::size_t memberCount = hits ? hits->Size() : 0;
+    std::size_t next = 0;
     for (std::string& id : order) {
-        JsonValue* entry = hits && !m_hitObjectIDs.Contains(id) ? hits->Find(id) : nullptr;
+        JsonValue* entry = nullptr;
+        if (hits && !m_hitObjectIDs.Contains(id)) {
+            if (next < memberCount && members[next].first == id) entry = &members[next++].second;
+            else entry = hits->Find(id);
+        }
         if (JsonTable* table = entry ? entry->GetTable() : nullptr) {
             if (Record record = BuildRecord(std::move(*table)); record && cache) {
                 m_hitObjectIDs.Add(id);

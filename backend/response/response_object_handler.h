@@ -16,7 +16,9 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +27,6 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "backend/cache/cache_search_criteria.h"
@@ -162,25 +163,39 @@ public:
 
 private:
     // Ids in insertion order with hashed membership.
+    // Ids in insertion order with a hashed look-up. The look-up is an
+    // open-addressed table of positions into the ids (no block per id, no
+    // second copy of the text); removal, which is rare, rebuilds it.
     class IdSet {
     public:
-        bool Add(const std::string& id) {
-            if (!m_set.insert(id).second) return false;
-            m_items.push_back(id);
-            return true;
-        }
-        bool Contains(const std::string& id) const { return m_set.count(id) != 0; }
+        bool Add(const std::string& id);
+        bool Contains(std::string_view id) const { return Find(id) != NOT_FOUND; }
         bool Remove(const std::string& id);
         void Clear() {
-            m_set.clear();
+            m_slots.clear();
             m_items.clear();
         }
         std::size_t Size() const { return m_items.size(); }
         const std::vector<std::string>& Items() const { return m_items; }
 
     private:
-        std::unordered_set<std::string> m_set;
+        static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
+        static std::size_t Hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+        // The position of `id` in m_items, or NOT_FOUND.
+        std::size_t Find(std::string_view id) const;
+        // Files position `item` in the table (which has room and lacks its id).
+        void Place(std::size_t item, std::size_t hash);
+        void Rebuild(std::size_t slotCount);
+
+        // Position + 1 of an id (0: a free slot) and the low bits of its
+        // hash, so that a probe reads the id's text only on a likely match.
+        struct Slot {
+            uint32_t item = 0;
+            uint32_t hash = 0;
+        };
         std::vector<std::string> m_items;
+        // A power of two long, at most half full.
+        std::vector<Slot> m_slots;
     };
 
     static bool CheckForNonStandardObject(const JsonTable& resourceData);
