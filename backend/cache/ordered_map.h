@@ -58,6 +58,11 @@ public:
         inserted = true;
         return Append(key, std::move(value), tag);
     }
+    // Sizes the index for `count` entries in all, so that filling it up to
+    // that rebuilds nothing.
+    void Reserve(std::size_t count) {
+        if (m_slots.size() < count * 2) Rebuild(SlotsFor(count));
+    }
     bool Erase(std::string_view key) {
         const std::size_t slot = Lookup(key, Tag(key));
         if (slot == NONE) return false;
@@ -102,9 +107,15 @@ private:
     }
     V& Append(const std::string& key, V&& value, std::size_t tag) {
         m_items.emplace_back(key, std::move(value));
-        if (m_slots.size() < m_items.size() * 2) Rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
+        if (m_slots.size() < m_items.size() * 2) Rebuild(SlotsFor(m_items.size()));
         else Place(std::prev(m_items.end()), tag);
         return m_items.back().second;
+    }
+    // A power of two, at least twice `count`, 16 at least.
+    static std::size_t SlotsFor(std::size_t count) {
+        std::size_t n = 16;
+        while (n < count * 2) n *= 2;
+        return n;
     }
     void Place(iterator item, std::size_t tag) {
         const std::size_t mask = m_slots.size() - 1;
