@@ -30,7 +30,9 @@ std::optional<std::string> TextMember(const SVCore::Utils::JsonTable& table, std
 // A new record of the entry's "object_type", parsed in full; none for an
 // unregistered type.
 ResponseObjectHandler::Record BuildRecord(SVCore::Utils::JsonTable&& entry) {
-    auto record = ServerObjectFactory::CreateInstance(TextMember(entry, "object_type"));
+    const JsonValue* type = entry.Find("object_type");
+    const auto* typeText = type ? type->GetString() : nullptr;
+    auto record = typeText ? ServerObjectFactory::CreateInstance(*typeText) : nullptr;
     if (record) record->ParseResponse(std::move(entry), true);
     return record;
 }
