@@ -55,16 +55,14 @@ ServerCache::CacheItem ServerCache::SetObject(const std::string& key, Record val
 }
 
 void ServerCache::SetCacheItem(const std::string& key, CacheItem item) {
-    CacheItem* held = m_cachedObjects.Find(key);
-    if (!held) {
-        m_cachedObjects.Set(key, std::move(item));
-        return;
-    }
-    if (item.objectData && item.objectData->IsNewer(held->objectData.get())) {
-        item.isImportant = held->isImportant;
-        *held = std::move(item);
+    bool inserted = false;
+    CacheItem& held = m_cachedObjects.Insert(key, std::move(item), inserted);
+    if (inserted) return;
+    if (item.objectData && item.objectData->IsNewer(held.objectData.get())) {
+        item.isImportant = held.isImportant;
+        held = std::move(item);
     } else {
-        held->createdTime = item.createdTime;
+        held.createdTime = item.createdTime;
     }
 }
 

@@ -267,8 +267,34 @@ void ServerObjectBase::ParseResponse(JsonTable&& responseData, bool populateNow)
 }
 
 void ServerObjectBase::ParseResponseInternal(const JsonTable& responseData, bool initEmptyArrays) {
+    // Answers mostly list their members in the order the class maps them, so
+    // each key is first compared with the member after the last one found;
+    // only a miss looks further (a small table by a scan that moves the
+    // cursor, a large one through its index). Keys of a table are unique, so
+    // every way finds the same member.
+    constexpr std::size_t SCAN_LIMIT = 16;
     const MappingTable& table = GetMappings();
-    for (const MapObject& entry : table.GetMapped()) ParseEntry(*this, entry, responseData, initEmptyArrays);
+    const SVCore::Utils::JsonMember* members = responseData.begin();
+    const std::size_t count = responseData.Size();
+    std::size_t next = 0;
+    for (const MapObject& entry : table.GetMapped()) {
+        const std::string_view key = entry.GetName();
+        const SVCore::Utils::JsonValue* value = nullptr;
+        if (next < count && members[next].first == key) {
+            value = &members[next++].second;
+        } else if (count <= SCAN_LIMIT) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (members[i].first == key) {
+                    value = &members[i].second;
+                    next = i + 1;
+                    break;
+                }
+            }
+        } else {
+            value = responseData.Find(key);
+        }
+        if (value && !value->IsNone()) entry.GetField().Parse(*this, *value, initEmptyArrays);
+    }
 }
 
 void ServerObjectBase::ParseResponseForKeys(const JsonTable& responseData, const std::vector<std::string>& keysToParse,

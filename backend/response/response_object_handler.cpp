@@ -1,6 +1,7 @@
 #include "backend/response/response_object_handler.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "backend/interface/server_events.h"
@@ -29,17 +30,65 @@ std::optional<std::string> TextMember(const SVCore::Utils::JsonTable& table, std
 // A new record of the entry's "object_type", parsed in full; none for an
 // unregistered type.
 ResponseObjectHandler::Record BuildRecord(SVCore::Utils::JsonTable&& entry) {
-    auto record = ServerObjectFactory::CreateInstance(TextMember(entry, "object_type"));
+    const JsonValue* type = entry.Find("object_type");
+    const auto* typeText = type ? type->GetString() : nullptr;
+    auto record = typeText ? ServerObjectFactory::CreateInstance(*typeText) : nullptr;
     if (record) record->ParseResponse(std::move(entry), true);
     return record;
 }
 
 }  // namespace
 
+std::size_t ResponseObjectHandler::IdSet::FindOrAdd(const std::string& id, bool& added) {
+    const std::size_t hash = Hash(id);
+    const std::size_t held = Find(id, hash);
+    added = held == NOT_FOUND;
+    if (!added) return held;
+    m_items.push_back(id);
+    if (m_slots.size() < m_items.size() * 2) Rebuild(SlotsFor(m_items.size()));
+    else Place(m_items.size() - 1, hash);
+    return m_items.size() - 1;
+}
+
+void ResponseObjectHandler::IdSet::Reserve(std::size_t count) {
+    m_items.reserve(count);
+    if (m_slots.size() < count * 2) Rebuild(SlotsFor(count));
+}
+
+std::size_t ResponseObjectHandler::IdSet::SlotsFor(std::size_t count) {
+    std::size_t n = 16;
+    while (n < count * 2) n *= 2;
+    return n;
+}
+
 bool ResponseObjectHandler::IdSet::Remove(const std::string& id) {
-    if (m_set.erase(id) == 0) return false;
-    m_items.erase(std::find(m_items.begin(), m_items.end(), id));
+    const std::size_t item = IndexOf(id);
+    if (item == NOT_FOUND) return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(item));
+    Rebuild(m_slots.size());
     return true;
+}
+
+std::size_t ResponseObjectHandler::IdSet::Find(std::string_view id, std::size_t hash) const {
+    if (m_slots.empty()) return NOT_FOUND;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.item == 0) return NOT_FOUND;
+        if (slot.hash == static_cast<uint32_t>(hash) && m_items[slot.item - 1] == id) return slot.item - 1;
+    }
+}
+
+void ResponseObjectHandler::IdSet::Place(std::size_t item, std::size_t hash) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i].item != 0) i = (i + 1) & mask;
+    m_slots[i] = Slot{static_cast<uint32_t>(item + 1), static_cast<uint32_t>(hash)};
+}
+
+void ResponseObjectHandler::IdSet::Rebuild(std::size_t slotCount) {
+    m_slots.assign(slotCount, Slot{});
+    for (std::size_t i = 0; i < m_items.size(); ++i) Place(i, Hash(m_items[i]));
 }
 
 // ---- Construction ----
@@ -129,12 +178,23 @@ void ResponseObjectHandler::ParseHits(JsonTable& resourceData) {
     }
 
     m_order.reserve(order.size());
+    m_hitObjectIDs.Reserve(m_hitObjectIDs.Size() + order.size());
+    m_cacheFallback.Reserve(m_cacheFallback.Size() + order.size());
+    // The order mostly names the hits in the sequence "hits" lists them: the
+    // member after the last one found is tried before a look-up.
+    SVCore::Utils::JsonMember* members = hits ? hits->begin() : nullptr;
+    const std::size_t memberCount = hits ? hits->Size() : 0;
+    std::size_t next = 0;
     for (std::string& id : order) {
-        JsonValue* entry = hits && !m_hitObjectIDs.Contains(id) ? hits->Find(id) : nullptr;
+        JsonValue* entry = nullptr;
+        if (hits && !m_hitObjectIDs.Contains(id)) {
+            if (next < memberCount && members[next].first == id) entry = &members[next++].second;
+            else entry = hits->Find(id);
+        }
         if (JsonTable* table = entry ? entry->GetTable() : nullptr) {
             if (Record record = BuildRecord(std::move(*table)); record && cache) {
                 m_hitObjectIDs.Add(id);
-                m_cacheFallback[id] = cache->SetObject(id, std::move(record));
+                m_cacheFallback.Set(id, cache->SetObject(id, std::move(record)));
             }
         }
         m_order.push_back(std::move(id));
@@ -156,7 +216,7 @@ void ResponseObjectHandler::ParseHelperObjects(JsonTable& resourceData) {
         Record record = BuildRecord(std::move(*entry));
         if (!record) continue;
         m_helperObjectIDs.Add(key);
-        m_cacheFallback[key] = cache->SetObject(key, std::move(record));
+        m_cacheFallback.Set(key, cache->SetObject(key, std::move(record)));
     }
 }
 
@@ -189,7 +249,7 @@ void ResponseObjectHandler::BuildFromCache(const std::vector<Record>& hits,
 void ResponseObjectHandler::SetFallbackFromCache(const std::string& id) {
     ServerCache* cache = m_cache.Get();
     if (!cache) return;
-    if (auto item = cache->GetObject(id)) m_cacheFallback[id] = std::move(*item);
+    if (auto item = cache->GetObject(id)) m_cacheFallback.Set(id, std::move(*item));
 }
 
 // ---- Records ----
@@ -205,8 +265,8 @@ ResponseObjectHandler::Record ResponseObjectHandler::ReadThrough(const std::stri
             if (auto item = cache->GetObject(key)) return Populated(*item);
         }
     }
-    auto fallback = m_cacheFallback.find(key);
-    return fallback == m_cacheFallback.end() ? nullptr : Populated(fallback->second);
+    const CacheItem* fallback = m_cacheFallback.Find(key);
+    return fallback ? Populated(*fallback) : nullptr;
 }
 
 ResponseObjectHandler::Record ResponseObjectHandler::GetHit(const std::string& key) {
@@ -266,7 +326,7 @@ void ResponseObjectHandler::SearchCache(const std::optional<CacheSearchCriteria>
         if (!item) continue;
         newIds.push_back(*id);
         m_hitObjectIDs.Add(*id);
-        m_cacheFallback[*id] = std::move(*item);
+        m_cacheFallback.Set(*id, std::move(*item));
     }
     newIds.insert(newIds.end(), m_order.begin(), m_order.end());
     m_order = std::move(newIds);
@@ -278,7 +338,7 @@ void ResponseObjectHandler::SearchCache(const std::optional<CacheSearchCriteria>
                 auto item = id ? cache->GetObject(*id) : std::nullopt;
                 if (!item) continue;
                 m_helperObjectIDs.Add(*id);
-                m_cacheFallback[*id] = std::move(*item);
+                m_cacheFallback.Set(*id, std::move(*item));
             }
         }
     }
@@ -290,9 +350,9 @@ void ResponseObjectHandler::CheckForRemovedObjects() {
     std::vector<std::string> remaining;
     remaining.reserve(m_order.size());
     for (const std::string& id : m_order) {
-        auto fallback = m_cacheFallback.find(id);
-        const bool droppedTemporary = fallback != m_cacheFallback.end() && fallback->second.objectData &&
-                                      fallback->second.objectData->isTempObject && !(cache && cache->GetObject(id));
+        const CacheItem* fallback = m_cacheFallback.Find(id);
+        const bool droppedTemporary = fallback && fallback->objectData && fallback->objectData->isTempObject &&
+                                      !(cache && cache->GetObject(id));
         if (!droppedTemporary) remaining.push_back(id);
     }
     // Compared with the order itself: an order that also holds ids without a
@@ -334,10 +394,16 @@ void ResponseObjectHandler::PrepareForSerialize() {
 void ResponseObjectHandler::StuffCache() {
     ServerCache* cache = m_cache.Get();
     if (!cache) return;
-    for (auto& [id, item] : m_cacheFallback) {
-        if (!item.objectData) continue;
-        item.objectData->SetWriteToDisk();
-        cache->SetObject(id, item.objectData);
+    // Entries are put back in the sequence a hashed map of the ids, filled in
+    // the same order, yields: the order in which dropped records return to
+    // the cache, and so the cache file, stays as it has always been.
+    std::unordered_map<std::string, const CacheItem*> hashed;
+    for (std::size_t i = 0; i < m_cacheFallback.Size(); ++i)
+        hashed.emplace(m_cacheFallback.Ids()[i], &m_cacheFallback.At(i));
+    for (const auto& [id, item] : hashed) {
+        if (!item->objectData) continue;
+        item->objectData->SetWriteToDisk();
+        cache->SetObject(id, item->objectData);
     }
 }
 
@@ -345,7 +411,7 @@ void ResponseObjectHandler::HandlePostDeserialize(ServerCache& serverCache) {
     m_cache = serverCache.GetHandle();
     m_hitObjectIDs.Clear();
     m_helperObjectIDs.Clear();
-    m_cacheFallback.clear();
+    m_cacheFallback.Clear();
     for (const std::string& id : m_serializableHitObjectIDs) m_hitObjectIDs.Add(id);
     for (const std::string& id : m_serializableHelperObjectIDs) m_helperObjectIDs.Add(id);
     for (const std::string& id : m_hitObjectIDs.Items()) SetFallbackFromCache(id);

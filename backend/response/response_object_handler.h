@@ -16,7 +16,9 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,8 +26,6 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "backend/cache/cache_search_criteria.h"
@@ -161,26 +161,83 @@ public:
     std::string ToString() const;
 
 private:
-    // Ids in insertion order with hashed membership.
+    // Ids in insertion order with a hashed look-up. The look-up is an
+    // open-addressed table of positions into the ids (no block per id, no
+    // second copy of the text); removal, which is rare, rebuilds it.
     class IdSet {
     public:
         bool Add(const std::string& id) {
-            if (!m_set.insert(id).second) return false;
-            m_items.push_back(id);
-            return true;
+            bool added = false;
+            FindOrAdd(id, added);
+            return added;
         }
-        bool Contains(const std::string& id) const { return m_set.count(id) != 0; }
+        // The position of `id` in Items(), appending it when it is new.
+        std::size_t FindOrAdd(const std::string& id, bool& added);
+        bool Contains(std::string_view id) const { return IndexOf(id) != NOT_FOUND; }
+        // The position of `id` in Items(), or NOT_FOUND.
+        std::size_t IndexOf(std::string_view id) const { return Find(id, Hash(id)); }
+        static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
         bool Remove(const std::string& id);
         void Clear() {
-            m_set.clear();
+            m_slots.clear();
             m_items.clear();
         }
         std::size_t Size() const { return m_items.size(); }
         const std::vector<std::string>& Items() const { return m_items; }
+        // Room for `count` ids in all.
+        void Reserve(std::size_t count);
 
     private:
-        std::unordered_set<std::string> m_set;
+        static std::size_t Hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+        std::size_t Find(std::string_view id, std::size_t hash) const;
+        // Files position `item` in the table (which has room and lacks its id).
+        void Place(std::size_t item, std::size_t hash);
+        void Rebuild(std::size_t slotCount);
+        // A power of two, at least twice `count`, 16 at least.
+        static std::size_t SlotsFor(std::size_t count);
+
+        // Position + 1 of an id (0: a free slot) and the low bits of its
+        // hash, so that a probe reads the id's text only on a likely match.
+        struct Slot {
+            uint32_t item = 0;
+            uint32_t hash = 0;
+        };
         std::vector<std::string> m_items;
+        // A power of two long, at most half full.
+        std::vector<Slot> m_slots;
+    };
+
+    // The fallback entries by id, in the order the ids first got one; the
+    // entries lie in one array beside the ids. Entries are replaced, never
+    // removed, except all at once.
+    class FallbackMap {
+    public:
+        void Set(const std::string& id, CacheItem item) {
+            bool added = false;
+            const std::size_t i = m_ids.FindOrAdd(id, added);
+            if (added) m_items.push_back(std::move(item));
+            else m_items[i] = std::move(item);
+        }
+        const CacheItem* Find(std::string_view id) const {
+            const std::size_t i = m_ids.IndexOf(id);
+            return i == IdSet::NOT_FOUND ? nullptr : &m_items[i];
+        }
+        void Reserve(std::size_t count) {
+            m_ids.Reserve(count);
+            m_items.reserve(count);
+        }
+        void Clear() {
+            m_ids.Clear();
+            m_items.clear();
+        }
+        std::size_t Size() const { return m_items.size(); }
+        const std::vector<std::string>& Ids() const { return m_ids.Items(); }
+        // The entry of Ids()[i].
+        const CacheItem& At(std::size_t i) const { return m_items[i]; }
+
+    private:
+        IdSet m_ids;
+        std::vector<CacheItem> m_items;
     };
 
     static bool CheckForNonStandardObject(const JsonTable& resourceData);
@@ -218,7 +275,7 @@ private:
     std::optional<std::string> m_deletedDependantObjectID;
     bool m_writeToDisk = false;
     bool m_important = false;
-    std::unordered_map<std::string, CacheItem> m_cacheFallback;
+    FallbackMap m_cacheFallback;
 };
 
 }  // namespace SVServer::Server
