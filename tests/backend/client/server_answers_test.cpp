@@ -88,6 +88,7 @@ TEST_F(ServerTest, AnAnswerOverTheSizeCapEndsItsItemWithAnErrorAndIsNotSentAgain
     ASSERT_TRUE(RunUntilCalls(1));
     ASSERT_THAT(CallLog(), ElementsAre("huge:error"));
     EXPECT_EQ(m_calls[0].Code(), Server::NO_CODE_RETURNED);
+    ASSERT_NE(m_calls[0].error.Find("status"), nullptr);
     EXPECT_NE(m_calls[0].error.Find("status")->AsString().find("exceeds"), std::string::npos);
     EXPECT_EQ(StatusOf(key), QueueStatus::ERROR);
     PumpFor(std::chrono::milliseconds(1500));
@@ -221,8 +222,9 @@ TEST_F(ServerTest, RetriesKeepTheSignedTimeAndEndInMaxRetriesExceeded) {
     probe.doHeadRequest = true;
     std::string key = Queue(probe, "a");
     ASSERT_TRUE(RunUntilCalls(1));
-    EXPECT_THAT(CallLog(), ElementsAre("a:error"));
+    ASSERT_THAT(CallLog(), ElementsAre("a:error"));
     EXPECT_EQ(m_calls[0].Code(), Server::NETWORK_LOSS);
+    ASSERT_NE(m_calls[0].error.Find("status"), nullptr);
     EXPECT_EQ(m_calls[0].error.Find("status")->AsString(), "Max retries exceeded");
 
     auto seen = m_backend.Requests();
@@ -253,8 +255,9 @@ TEST_F(ServerTest, ResponseTimeOutEndsTheItemAndTheLateAnswerIsIgnored) {
     m_backend.Script(ScriptedAnswer::Delay("GET", "/gadgets", std::chrono::milliseconds(1500)));
     std::string key = Queue(GadgetRequest(), "a", 0, 0.25f);
     ASSERT_TRUE(RunUntilCalls(1));
-    EXPECT_THAT(CallLog(), ElementsAre("a:error"));
+    ASSERT_THAT(CallLog(), ElementsAre("a:error"));
     EXPECT_EQ(m_calls[0].Code(), Server::REQUEST_TIMEOUT);
+    ASSERT_NE(m_calls[0].error.Find("status"), nullptr);
     EXPECT_EQ(m_calls[0].error.Find("status")->AsString(), "Max specified timeout reached");
     EXPECT_EQ(StatusOf(key), QueueStatus::TIMEOUT);
     ASSERT_TRUE(m_backend.WaitForRequests(1, std::chrono::seconds(5)));

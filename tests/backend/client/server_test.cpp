@@ -31,8 +31,9 @@ TEST_F(ServerTest, ARequestGoesOutSignedAtTheNextCheckAndReachesItsRequester) {
     EXPECT_EQ(m_backend.RequestCount(), 0u) << "nothing is sent before the check";
 
     ASSERT_TRUE(RunUntilCalls(1));
-    EXPECT_THAT(CallLog(), ElementsAre("a:finished"));
+    ASSERT_THAT(CallLog(), ElementsAre("a:finished"));
     EXPECT_EQ(StatusOf(key), QueueStatus::FINISHED);
+    ASSERT_NE(m_calls[0].handler, nullptr);
     auto gadget = m_calls[0].handler->GetHitFromIndex<Gadget>(0);
     ASSERT_TRUE(gadget);
     EXPECT_EQ(gadget->name, "one");
@@ -110,7 +111,9 @@ TEST_F(ServerTest, FreshCachedAnswerCostsNoTrafficAndAStaleOneComesFirstThenTheR
     // Fresh: younger than the time-out, delivered inside QueueRequest.
     now += 1000;
     std::string key = Queue(GadgetRequest(), "fresh", 60000);
-    EXPECT_THAT(CallLog(), ElementsAre("net:finished", "fresh:finished"));
+    ASSERT_THAT(CallLog(), ElementsAre("net:finished", "fresh:finished"));
+    ASSERT_NE(m_calls[1].handler, nullptr);
+    ASSERT_NE(m_calls[1].handler->GetHitFromIndex<Gadget>(0), nullptr);
     EXPECT_EQ(m_calls[1].handler->GetHitFromIndex<Gadget>(0)->name, "one");
     driver.RunFor(1.5);
     PumpFor(std::chrono::milliseconds(200));
@@ -256,7 +259,7 @@ TEST_F(ServerTest, ArgumentsThatCannotBeEncodedFailAtOnceInsteadOfSharingAnEmpty
     std::string k2 = Queue(GadgetRequest("x", bad), "b");
     EXPECT_EQ(k1, "");
     EXPECT_EQ(k2, "");
-    EXPECT_THAT(CallLog(), ElementsAre("a:error", "b:error"));
+    ASSERT_THAT(CallLog(), ElementsAre("a:error", "b:error"));
     EXPECT_EQ(m_calls[0].Code(), Server::NO_CODE_RETURNED);
     EXPECT_EQ(StatusOf(""), std::nullopt);
     driver.RunFor(1.0);
