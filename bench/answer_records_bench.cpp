@@ -22,7 +22,7 @@
 #include "backend/levels/level.h"
 #include "backend/model/json.h"
 #include "backend/model/server_object_factory.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "bench/bench_ratio.h"
 
 // ---- Allocation counter: live bytes of every new and delete while on ----

@@ -20,7 +20,7 @@
 #include "backend/levels/level.h"
 #include "backend/model/json.h"
 #include "backend/model/server_object_factory.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "platform/file_system.h"
 #include "platform/gzip.h"
 

@@ -21,7 +21,7 @@
 
 #include "bench/bench_ratio.h"
 #include "backend/http/server_address.h"
-#include "backend/queue/server.h"
+#include "backend/client/server.h"
 #include "engine/runtime.h"
 #include "platform/data_root.h"
 #include "platform/key_value_store.h"

@@ -10,7 +10,7 @@
 
 #include "backend/cache/cache_serializer.h"
 #include "backend/cache/server_cache.h"
-#include "backend/interface/game_server_interface.h"
+#include "backend/client/game_server_interface.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/services/service_records.h"
 #include "engine/log.h"

@@ -1,8 +1,8 @@
 #include "settings/service_layer.h"
 
-#include "backend/interface/backend_component_types.h"
-#include "backend/queue/server.h"
-#include "backend/queue/server_module.h"
+#include "backend/client/backend_component_types.h"
+#include "backend/client/server.h"
+#include "backend/client/server_module.h"
 #include "core/core_component_types.h"
 #include "engine/animation/animation_component_types.h"
 #include "engine/physics/physics_component_types.h"

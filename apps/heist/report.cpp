@@ -6,8 +6,8 @@
 
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
-#include "backend/queue/server.h"
-#include "backend/queue/server_access.h"
+#include "backend/client/server.h"
+#include "backend/client/server_access.h"
 #include "core/audio/audio_interface.h"
 #include "core/audio/audio_manager.h"
 #include "core/bootstrap.h"

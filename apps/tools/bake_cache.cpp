@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backend/cache/cache_baker.h"
-#include "backend/interface/game_server_interface.h"
+#include "backend/client/game_server_interface.h"
 #include "backend/services/service_records.h"
 #include "platform/file_system.h"
 #include "settings/document/game_settings.h"

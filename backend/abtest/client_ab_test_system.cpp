@@ -1,6 +1,5 @@
 #include "backend/abtest/client_ab_test_system.h"
 
-#include "backend/interface/server_interface.h"
 #include "core/facade/kestrun.h"
 #include "core/save_data/bucket_client_ab.h"
 #include "core/text/text_encoding.h"
@@ -16,8 +15,8 @@ float EngineRandomRange(float min, float max) { return Engine::Random::Range(min
 
 ClientABTestSystem::ClientABTestSystem() : m_randomRange(&EngineRandomRange) {}
 
-void ClientABTestSystem::Initialise(ServerInterface* iDelegate) {
-    if (iDelegate) m_clientAB = iDelegate->GetClientAB();
+void ClientABTestSystem::Initialise(std::shared_ptr<const ClientABTestScriptable> clientAB) {
+    m_clientAB = std::move(clientAB);
 }
 
 void ClientABTestSystem::SetRandomRange(RandomRange range) {

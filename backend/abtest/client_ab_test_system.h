@@ -15,10 +15,6 @@
 #include "backend/abtest/client_ab_test_scriptable.h"
 #include "core/json/json_value.h"
 
-namespace SVServer {
-class ServerInterface;
-}
-
 namespace SVServer::ClientAB {
 
 class ClientABTestSystem {
@@ -28,8 +24,8 @@ public:
 
     ClientABTestSystem();
 
-    // Takes the server interface's client A/B asset; nothing without an interface.
-    void Initialise(ServerInterface* iDelegate);
+    // Takes the client A/B asset of the scene's configuration; none: no tests.
+    void Initialise(std::shared_ptr<const ClientABTestScriptable> clientAB);
 
     // Draws and saves a group for every test that needs one; none when no
     // test was assigned in this call (or there is no asset).

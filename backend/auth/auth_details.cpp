@@ -1,6 +1,6 @@
 #include "backend/auth/auth_details.h"
 
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 
 #include "core/utils/crypto.h"
 #include "core/utils/time_utils.h"

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "backend/model/server_object_factory.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "core/json/json_codec.h"
 #include "engine/log.h"
 #include "platform/gzip.h"

@@ -11,7 +11,7 @@
 #include "backend/model/json.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/queue/request_data.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "core/utils/coroutine_helper.h"
 #include "core/utils/wait_for_threaded_task.h"
 #include "engine/log.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "backend/cache/cache_owner.h"
-#include "backend/cache/cache_search_criteria.h"
+#include "backend/queue/cache_search_criteria.h"
 #include "backend/cache/ordered_map.h"
 #include "backend/model/server_object_document.h"
 #include "backend/queue/request.h"

@@ -2,7 +2,7 @@
 
 #include "backend/levels/level_order.h"
 #include "backend/levels/level_request.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "engine/type_name.h"
 
 namespace GameRequests {

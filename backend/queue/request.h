@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/cache/cache_search_criteria.h"
+#include "backend/queue/cache_search_criteria.h"
 #include "backend/queue/request_data.h"
 #include "core/json/json_value.h"
 

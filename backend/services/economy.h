@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/cache/cache_search_criteria.h"
+#include "backend/queue/cache_search_criteria.h"
 #include "backend/queue/queue_callbacks.h"
 #include "backend/services/base_options.h"
 

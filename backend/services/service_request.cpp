@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "backend/queue/server.h"
-#include "backend/queue/server_access.h"
+#include "backend/queue/request_queue_registry.h"
+#include "backend/queue/status_codes.h"
 
 namespace SVServer::Requests {
 
@@ -17,15 +17,24 @@ Server::Request ServiceRequest::Make(std::string method, std::string endpoint, c
 
 void ServiceRequest::Submit(Server::Request request, const BaseOptions& options, Server::ErrorCallback errorCallback,
                             Server::ResponseCallback finishedCallback, Server::ResponseCallback cacheCallback) {
-    if (!ServerAccess::GetServer()) {
+    Server::IRequestQueue* queue = Server::RequestQueueRegistry::ForRegisteredClient();
+    if (!queue) {
         // Without a client nothing would ever answer; the requester hears so at once.
         if (errorCallback)
-            errorCallback(SVCore::Utils::JsonTable{{"code", Server::Server::NO_CODE_RETURNED}, {"status", NO_CLIENT_STATUS}});
+            errorCallback(
+                SVCore::Utils::JsonTable{{"code", Server::StatusCodes::NO_CODE_RETURNED}, {"status", NO_CLIENT_STATUS}});
         return;
     }
-    ServerAccess::AddRequest(std::move(request), options.requestGroupId.value_or(std::string()),
-                             std::move(errorCallback), std::move(finishedCallback), std::move(cacheCallback),
-                             options.cacheTimeOut, NO_RESPONSE_TIMEOUT);
+    Submit(*queue, std::move(request), options, std::move(errorCallback), std::move(finishedCallback),
+           std::move(cacheCallback));
+}
+
+void ServiceRequest::Submit(Server::IRequestQueue& queue, Server::Request request, const BaseOptions& options,
+                            Server::ErrorCallback errorCallback, Server::ResponseCallback finishedCallback,
+                            Server::ResponseCallback cacheCallback) {
+    queue.QueueRequest(std::move(request), options.requestGroupId.value_or(std::string()), std::move(errorCallback),
+                       std::move(finishedCallback), std::move(cacheCallback), options.cacheTimeOut,
+                       NO_RESPONSE_TIMEOUT);
 }
 
 }  // namespace SVServer::Requests

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "backend/interface/popup_force_upgrade.h"
+#include "backend/client/popup_force_upgrade.h"
 #include "settings/document/game_settings.h"
 #include "settings/sections/store/links.h"
 

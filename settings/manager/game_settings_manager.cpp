@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "backend/queue/server_access.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/client/server_access.h"
+#include "backend/cache/response_object_handler.h"
 #include "core/bootstrap.h"
 #include "core/facade/kestrun.h"
 #include "core/utils/time_utils.h"

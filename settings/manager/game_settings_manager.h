@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "backend/interface/server_events.h"
+#include "backend/events/server_events.h"
 #include "backend/queue/queue_callbacks.h"
 #include "backend/services/settings/game_settings_server.h"
 #include "core/facade/module_interfaces.h"

@@ -108,10 +108,18 @@ protected:
     // Creates a player over HTTP; answers its id and creation key.
     std::pair<std::string, std::string> CreatePlayer() {
         auto res = Body("POST", "/users", CreationPayload());
-        EXPECT_TRUE(res);
+        if (!res) {
+            ADD_FAILURE() << "the creation got no answer";
+            return {};
+        }
         JsonValue inner = Inner(res->body);
         EXPECT_EQ(CodeOf(inner), 201) << res->body;
-        const JsonTable& resources = inner.AsTable().Find("resources")->AsTable();
+        const JsonValue* resourcesValue = inner.IsTable() ? inner.AsTable().Find("resources") : nullptr;
+        if (!resourcesValue || !resourcesValue->IsTable()) {
+            ADD_FAILURE() << "the creation answer has no resources: " << res->body;
+            return {};
+        }
+        const JsonTable& resources = resourcesValue->AsTable();
         std::string id = resources.Find("order")->AsList().at(0).AsString();
         return {id, resources.Find("creation_key")->AsString()};
     }

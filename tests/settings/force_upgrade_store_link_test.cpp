@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/interface/popup_force_upgrade.h"
+#include "backend/client/popup_force_upgrade.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "platform/link_opener.h"

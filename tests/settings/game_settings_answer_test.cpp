@@ -10,7 +10,7 @@
 
 #include "backend/cache/server_cache.h"
 #include "backend/model/server_object_factory.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "settings/settings_sections.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/service_fixture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/model/server_object_factory.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "backend/services/settings/game_settings_server.h"
 #include "platform/clock.h"
 #include "settings/settings_sections.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/interface/popup_force_upgrade.h"
+#include "backend/client/popup_force_upgrade.h"
 #include "core/facade/kestrun.h"
 #include "core/ui/settings_links.h"
 #include "engine/game_object.h"

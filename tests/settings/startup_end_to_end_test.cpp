@@ -12,8 +12,8 @@
 #include <string>
 
 #include "backend/http/server_address.h"
-#include "backend/interface/server_events.h"
-#include "backend/queue/server.h"
+#include "backend/events/server_events.h"
+#include "backend/client/server.h"
 #include "core/facade/kestrun.h"
 #include "core/ui/settings_links.h"
 #include "engine/scene_manager.h"

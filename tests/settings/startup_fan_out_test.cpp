@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/queue/server.h"
+#include "backend/client/server.h"
 #include "core/bootstrap.h"
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"

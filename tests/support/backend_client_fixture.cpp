@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "backend/http/server_address.h"
-#include "backend/queue/server_access.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/client/server_access.h"
+#include "backend/cache/response_object_handler.h"
 #include "core/facade/kestrun.h"
 #include "tests/support/backend_fixtures.h"
 #include "tests/support/loopback_client.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/queue/server.h"
-#include "backend/queue/server_module.h"
+#include "backend/client/server.h"
+#include "backend/client/server_module.h"
 #include "tests/support/loopback_backend.h"
 #include "tests/support/service_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "backend/services/bank/bank_server.h"
 
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "backend/services/bank/bank.h"
 #include "backend/services/economy.h"
 #include "engine/type_name.h"

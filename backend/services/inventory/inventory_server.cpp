@@ -1,6 +1,6 @@
 #include "backend/services/inventory/inventory_server.h"
 
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "backend/services/economy.h"
 #include "backend/services/inventory/inventory.h"
 #include "engine/type_name.h"

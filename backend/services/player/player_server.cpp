@@ -1,6 +1,6 @@
 #include "backend/services/player/player_server.h"
 
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "backend/services/player/player.h"
 #include "backend/services/player/players_request.h"
 #include "core/facade/kestrun.h"
@@ -11,15 +11,16 @@ namespace SVServer::Player {
 PlayerServer::PlayerServer(IDelegate* myDelegate)
     : BaseServer(Engine::TypeName<PlayerServer>()), m_delegate(myDelegate) {}
 
-void PlayerServer::CreatePlayer(Server::Server& server, const std::optional<SVCore::Utils::JsonTable>& clientABGroups) {
+void PlayerServer::CreatePlayer(Server::IRequestQueue& queue,
+                                const std::optional<SVCore::Utils::JsonTable>& clientABGroups) {
     std::string locale;
     if (auto* core = SVCore::Kestrun::Core()) locale = core->DeviceGetLanguageCode().value_or(std::string());
-    PlayersRequest::CreateUser(server, locale, Bind(&PlayerServer::Failed), Bind(&PlayerServer::NewPlayerSuccess), {},
+    PlayersRequest::CreateUser(queue, locale, Bind(&PlayerServer::Failed), Bind(&PlayerServer::NewPlayerSuccess), {},
                                clientABGroups);
 }
 
-void PlayerServer::GetPlayer(Server::Server& server, const std::string& authPlayerID) {
-    PlayersRequest::GetUsers(server, authPlayerID, PlayersRequest::UsersOptions({authPlayerID}),
+void PlayerServer::GetPlayer(Server::IRequestQueue& queue, const std::string& authPlayerID) {
+    PlayersRequest::GetUsers(queue, authPlayerID, PlayersRequest::UsersOptions({authPlayerID}),
                              Bind(&PlayerServer::Failed), Bind(&PlayerServer::GetPlayerSuccess), {});
 }
 

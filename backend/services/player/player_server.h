@@ -14,7 +14,7 @@
 #include "core/json/json_value.h"
 
 namespace SVServer::Server {
-class Server;
+class IRequestQueue;
 }
 
 namespace SVServer::Player {
@@ -32,8 +32,8 @@ public:
 
     explicit PlayerServer(IDelegate* myDelegate);
 
-    void CreatePlayer(Server::Server& server, const std::optional<SVCore::Utils::JsonTable>& clientABGroups);
-    void GetPlayer(Server::Server& server, const std::string& authPlayerID);
+    void CreatePlayer(Server::IRequestQueue& queue, const std::optional<SVCore::Utils::JsonTable>& clientABGroups);
+    void GetPlayer(Server::IRequestQueue& queue, const std::string& authPlayerID);
     void UpdatePlayerAdvertisingID(const std::string& authPlayerID, const std::string& advertisingID);
     void UpdatePlayerNotificationToken(const std::string& authPlayerID, const std::string& token);
     void UpdatePlayer(const std::string& authPlayerID, const std::string& countryCode);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "backend/queue/server.h"
+#include "backend/queue/request_queue_interface.h"
 #include "backend/services/path_segment.h"
 #include "backend/services/service_request.h"
 #include "core/device/vendor_id.h"
@@ -88,7 +88,8 @@ void PlayersRequest::SetNewUserCreatedServerCallback(Server::ResponseCallback ca
     NewUserCreatedServerCallback() = std::move(callback);
 }
 
-void PlayersRequest::CreateUser(Server::Server& server, const std::string& locale, Server::ErrorCallback errorCallback,
+void PlayersRequest::CreateUser(Server::IRequestQueue& queue, const std::string& locale,
+                                Server::ErrorCallback errorCallback,
                                 Server::ResponseCallback successCallback, Server::ResponseCallback cacheCallback,
                                 const std::optional<SVCore::Utils::JsonTable>& abGroupHashTable) {
     Server::Request request;
@@ -105,18 +106,18 @@ void PlayersRequest::CreateUser(Server::Server& server, const std::string& local
         if (const Server::ResponseCallback& hook = NewUserCreatedServerCallback()) hook(h);
         if (success) success(h);
     };
-    server.QueueRequest(std::move(request), std::string(), std::move(errorCallback), std::move(finished),
+    queue.QueueRequest(std::move(request), std::string(), std::move(errorCallback), std::move(finished),
                         std::move(cacheCallback), 0, Requests::ServiceRequest::NO_RESPONSE_TIMEOUT);
 }
 
-void PlayersRequest::GetUsers(Server::Server& server, const std::string& authPlayerID,
+void PlayersRequest::GetUsers(Server::IRequestQueue& queue, const std::string& authPlayerID,
                               const UsersOptions& requestOptions, Server::ErrorCallback errorCallback,
                               Server::ResponseCallback successCallback, Server::ResponseCallback cacheCallback) {
     Server::Request request = Requests::ServiceRequest::Make("GET", ENDPOINT, requestOptions);
     request.uriObject = Requests::PathSegment::Escape(authPlayerID);
     request.ignoreFrozenRequestsFlag = true;
     request.cacheToDisk = false;
-    server.QueueRequest(std::move(request), requestOptions.requestGroupId.value_or(std::string()),
+    queue.QueueRequest(std::move(request), requestOptions.requestGroupId.value_or(std::string()),
                         std::move(errorCallback), std::move(successCallback), std::move(cacheCallback),
                         requestOptions.cacheTimeOut, Requests::ServiceRequest::NO_RESPONSE_TIMEOUT);
 }

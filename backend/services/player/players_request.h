@@ -20,7 +20,7 @@
 #include "core/json/json_value.h"
 
 namespace SVServer::Server {
-class Server;
+class IRequestQueue;
 }
 
 namespace SVServer::Player {
@@ -73,11 +73,13 @@ public:
 
     // Forced past the missing player id; "locale", "client_ab_groups" (only
     // with a table) and "vendor_id" go beside the signed part.
-    static void CreateUser(Server::Server& server, const std::string& locale, Server::ErrorCallback errorCallback,
+    static void CreateUser(Server::IRequestQueue& queue, const std::string& locale,
+                           Server::ErrorCallback errorCallback,
                            Server::ResponseCallback successCallback, Server::ResponseCallback cacheCallback,
                            const std::optional<SVCore::Utils::JsonTable>& abGroupHashTable);
     // GET users/(player id); exempt from the back end's freeze.
-    static void GetUsers(Server::Server& server, const std::string& authPlayerID, const UsersOptions& requestOptions,
+    static void GetUsers(Server::IRequestQueue& queue, const std::string& authPlayerID,
+                         const UsersOptions& requestOptions,
                          Server::ErrorCallback errorCallback, Server::ResponseCallback successCallback,
                          Server::ResponseCallback cacheCallback);
     // PUT users/(player id) through the facade's server access.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "backend/interface/backend_component_types.h"
+#include "backend/client/backend_component_types.h"
 #include "backend/abtest/client_ab_test_system.h"
-#include "backend/interface/game_server_interface.h"
-#include "backend/interface/server_interface.h"
+#include "backend/client/game_server_interface.h"
+#include "backend/client/server_interface.h"
 #include "backend/model/server_object_factory.h"
 #include "core/facade/kestrun.h"
 #include "core/save_data/bucket_client_ab.h"
@@ -69,7 +69,7 @@ protected:
         auto* iface = go->AddComponent<SVServer::ServerInterface>();
         iface->SetClientAB(asset);
         auto system = std::make_unique<ClientABTestSystem>();
-        system->Initialise(iface);
+        system->Initialise(iface->GetClientAB());
         if (!draws.empty()) {
             auto next = std::make_shared<std::size_t>(0);
             system->SetRandomRange([draws, next](float, float) { return draws[(*next)++ % draws.size()]; });
@@ -258,7 +258,7 @@ TEST_F(ClientABAssetTest, GameServerInterfaceFromTheSceneCarriesTheAssetAndItsRe
     EXPECT_EQ(tests[2].brantorID, std::nullopt);
 
     ClientABTestSystem system;
-    system.Initialise(iface);
+    system.Initialise(iface->GetClientAB());
     system.SetRandomRange([](float, float) { return 4.5f; });
     EXPECT_EQ(system.AssignGroups(), (SVCore::Utils::JsonTable{{"colour", "B"}}));
 
@@ -280,7 +280,7 @@ TEST_F(ClientABAssetTest, DamagedOrMissingAssetLeavesNoAsset) {
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->GetClientAB(), nullptr);
         ClientABTestSystem system;
-        system.Initialise(iface);
+        system.Initialise(iface->GetClientAB());
         EXPECT_EQ(system.AssignGroups(), std::nullopt);
     }
 }

@@ -12,7 +12,7 @@
 #include "backend/auth/auth_details.h"
 #include "backend/auth/auth_payload.h"
 #include "backend/cache/server_cache.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "tests/backend/auth/auth_store_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "backend/auth/auth_details.h"
 #include "backend/auth/auth_payload.h"
 #include "backend/cache/server_cache.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "backend/http/http_request.h"
 #include "backend/http/http_response.h"
 #include "backend/model/json.h"

@@ -7,7 +7,7 @@
 
 #include "backend/cache/cache_baker.h"
 #include "backend/cache/cache_serializer.h"
-#include "backend/interface/game_server_interface.h"
+#include "backend/client/game_server_interface.h"
 #include "engine/resources.h"
 #include "tests/backend/cache/cache_test_support.h"
 

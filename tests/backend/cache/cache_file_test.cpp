@@ -100,7 +100,10 @@ protected:
     Bytes FramedOf(ServerCache& source) {
         std::string error;
         auto graph = source.GatherContent().Serialize(error);
-        EXPECT_TRUE(graph) << error;
+        if (!graph) {
+            ADD_FAILURE() << "the content did not serialize: " << error;
+            return {};
+        }
         return Serializer::Frame(*graph);
     }
     // The gadget name a fresh cache reads at start, or "(none)".

@@ -16,7 +16,7 @@
 #include "backend/model/server_object_document.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "platform/clock.h"
 #include "tests/support/service_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "platform/reachability.h"
-#include "tests/backend/queue/server_test_support.h"
+#include "tests/backend/client/server_test_support.h"
 
 namespace QueueTest {
 namespace {

@@ -8,11 +8,11 @@
 #include <typeindex>
 #include <vector>
 
-#include "backend/interface/game_server_interface.h"
+#include "backend/client/game_server_interface.h"
 #include "backend/model/json.h"
 #include "backend/levels/level.h"
 #include "backend/levels/level_order.h"
-#include "backend/interface/server_interface.h"
+#include "backend/client/server_interface.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
 #include "tests/backend/model/record_test_types.h"

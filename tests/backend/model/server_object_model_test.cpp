@@ -688,7 +688,7 @@ TEST_F(RecordModelTest, DeepAndWideNesting) {
     }
     EXPECT_EQ(seen, DEPTH);
     ASSERT_TRUE(root.children.has_value());
-    EXPECT_EQ(root.children->size(), 666u);
+    ASSERT_EQ(root.children->size(), 666u);
     EXPECT_EQ(root.children->back()->depth, 998);
 
     // The stored form reads back into the same tree.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backend/model/json.h"
-#include "backend/queue/server_module.h"
+#include "backend/client/server_module.h"
 #include "backend/services/gdpr/gdpr_server.h"
 #include "core/facade/kestrun.h"
 #include "platform/reachability.h"

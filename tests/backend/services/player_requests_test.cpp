@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/response/response_object_handler.h"
+#include "backend/cache/response_object_handler.h"
 #include "backend/services/player/player.h"
 #include "backend/services/player/player_server.h"
 #include "backend/services/player/players_request.h"

@@ -14,13 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "backend/http/server_address.h"
-#include "backend/interface/backend_component_types.h"
-#include "backend/interface/popup_force_upgrade.h"
+#include "backend/client/backend_component_types.h"
+#include "backend/client/popup_force_upgrade.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
-#include "backend/queue/server.h"
-#include "backend/queue/server_access.h"
-#include "backend/queue/server_module.h"
+#include "backend/client/server.h"
+#include "backend/client/server_access.h"
+#include "backend/client/server_module.h"
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/device/app_delegate_blarevox.h"
