@@ -7,6 +7,7 @@
 # Every upward include is reported as "file:line: ..." and the check fails.
 
 cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/include_line.cmake")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")
@@ -57,11 +58,7 @@ foreach(folder IN LISTS checked)
       if(NOT target IN_LIST known OR target IN_LIST allowed_${folder})
         continue()
       endif()
-      string(FIND "${content}" "${include}" at)
-      string(SUBSTRING "${content}" 0 ${at} before)
-      string(REGEX MATCHALL "\n" breaks "${before}")
-      list(LENGTH breaks line)
-      math(EXPR line "${line} + 1")
+      include_line("${content}" "${include}" line)
       file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
       string(REPLACE ";" " " may "${allowed_${folder}}")
       message("${shown}:${line}: ${folder}/ includes ${target}/ (${include}); it may include only: ${may}")

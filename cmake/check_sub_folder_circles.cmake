@@ -9,6 +9,7 @@
 # folders are the business of check_layers.cmake.
 
 cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/include_line.cmake")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_sub_folder_circles: SOURCE_DIR is not set")
@@ -55,11 +56,7 @@ foreach(source IN LISTS sources)
     if(to STREQUAL from OR DEFINED arrow_${from}_${to})
       continue()
     endif()
-    string(FIND "${content}" "${include}" at)
-    string(SUBSTRING "${content}" 0 ${at} before)
-    string(REGEX MATCHALL "\n" breaks "${before}")
-    list(LENGTH breaks line)
-    math(EXPR line "${line} + 1")
+    include_line("${content}" "${include}" line)
     file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
     shown_folder("${from}" from_shown)
     shown_folder("${to}" to_shown)
