@@ -481,241 +481,332 @@ bool HttpClient::WaitForCompletion(std::chrono::milliseconds timeout) {
     return m_changed.wait_for(lock, timeout, [this] { return !m_completed.empty(); });
 }
 
-void HttpClient::Run() {
+// The worker thread's loop, one round at a time: take what the client was sent
+// and asked to cancel, read a part of the backlog into transfers, drop the
+// cancelled ones, start what each host has room for, harvest finished hops
+// (following redirects), fail stalled transfers, then sleep in the multi handle
+// until woken, a transfer moves or the next stall check is due.
+//
+// Who owns what: the worker lives on the worker thread's stack, and everything
+// it holds (the backlog, the transfers waiting and running, the counts by host,
+// the pooled easy handles) is touched by that thread alone, so none of it is
+// locked. The client's queues and counts it reads and writes only under the
+// client's m_mutex, and it calls neither curl nor a callback while holding it.
+// Body bytes are counted in the client's atomic m_bodyBytes by each transfer as
+// they arrive; a completion hands its share to the client with the answer.
+class HttpClient::Worker {
+public:
+    explicit Worker(HttpClient& client);
+    // Runs rounds until the client stops, then lets go of every transfer.
+    void Run();
+
+private:
+    using Running = std::map<CURL*, std::unique_ptr<Transfer>>;
+    // What the stall check found: whether a running transfer failed, and when to look again.
+    struct StallCheck {
+        bool failedOne = false;
+        std::chrono::milliseconds nextCheck{1000};
+    };
+
+    // The steps of a round, in order.
+    bool TakeFromClient();
+    void ReadBacklog();
+    void DropCancelled();
+    void StartWaiting();
+    bool Harvest();
+    StallCheck CheckStalls();
+    void Close();
+
+    void Drop(HttpRequestId id);
+    void Enqueue(std::unique_ptr<Transfer> transfer, bool first);
+    bool StartHop(Transfer& transfer);
+    std::unique_ptr<Transfer> Detach(Running::iterator it);
+    void Complete(std::unique_ptr<Transfer> transfer);
+    void ReleaseHandle(Transfer& transfer);
+
+    // A few requests are read per round, so the first transfers of a large batch start at once.
+    static constexpr std::size_t READ_PER_ROUND = 16;
+    static constexpr std::size_t MAX_IDLE_HANDLES = 16;
+
+    // The client outlives its worker: the worker runs inside the client's thread, which the client joins.
+    HttpClient& m_client;
+    CURLM* const m_multi;
+    const std::size_t m_perHostLimit;
+    // Requests taken from the client but not yet read into transfers.
+    std::deque<Submitted> m_backlog;
+    // Ids the client asked to cancel, as read this round.
+    std::vector<HttpRequestId> m_cancelledNow;
+    // Transfers waiting for a free slot at their host, by origin, each in the order sent.
+    std::map<std::string, std::deque<std::unique_ptr<Transfer>>> m_waiting;
+    std::size_t m_waitingCount = 0;
+    Running m_active;
+    std::map<std::string, std::size_t> m_perHost;  // running transfers by origin
+    // Reset handles kept for the next transfers (the multi handle keeps the connections).
+    std::vector<CURL*> m_idleHandles;
+};
+
+HttpClient::Worker::Worker(HttpClient& client)
+    : m_client(client),
+      m_multi(static_cast<CURLM*>(client.m_multi)),
+      m_perHostLimit(std::max<std::size_t>(1, client.m_options.maxTransfersPerHost)) {}
+
+void HttpClient::Worker::Run() {
     // A peer that closes a TLS connection mid-write must give EPIPE, not end the process.
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
-    auto* multi = static_cast<CURLM*>(m_multi);
-    // Requests taken from the client but not yet read into transfers: a few are
-    // read per round, so the first transfers of a large batch start at once.
-    std::deque<Submitted> backlog;
-    constexpr std::size_t READ_PER_ROUND = 16;
-    // Transfers waiting for a free slot at their host, by origin, each in the order sent.
-    std::map<std::string, std::deque<std::unique_ptr<Transfer>>> waiting;
-    std::size_t waitingCount = 0;
-    std::map<CURL*, std::unique_ptr<Transfer>> active;
-    std::map<std::string, std::size_t> perHost;  // running transfers by origin
-    // Reset handles kept for the next transfers (the multi handle keeps the connections).
-    std::vector<CURL*> idleHandles;
-    constexpr std::size_t MAX_IDLE_HANDLES = 16;
-    const std::size_t perHostLimit = std::max<std::size_t>(1, m_options.maxTransfersPerHost);
-
-    auto releaseHandle = [&](Transfer& transfer) {
-        if (!transfer.easy) return;
-        if (idleHandles.size() < MAX_IDLE_HANDLES) {
-            curl_easy_reset(transfer.easy);
-            idleHandles.push_back(transfer.easy);
-        } else {
-            curl_easy_cleanup(transfer.easy);
-        }
-        transfer.easy = nullptr;
-    };
-    auto complete = [&](std::unique_ptr<Transfer> transfer) {
-        releaseHandle(*transfer);
-        bool wake = false;
-        {
-            std::lock_guard lock(m_mutex);
-            --m_inFlight;
-            // Waiters wait for the first completion or for the last transfer.
-            wake = m_inFlight == 0;
-            if (m_cancelled.erase(transfer->id) == 0) {
-                wake = wake || m_completed.empty();
-                m_completed.push_back({transfer->id, std::move(transfer->response), transfer->held});
-            } else {
-                Release(transfer->held);
-            }
-            transfer->held = 0;
-        }
-        if (wake) m_changed.notify_all();  // outside the lock: the waiter need not wait for it again
-    };
-    // Configures and adds the transfer's current hop; false (with the error set) when refused.
-    auto startHop = [&](Transfer& transfer) {
-        if (!transfer.easy) {
-            if (!idleHandles.empty()) {
-                transfer.easy = idleHandles.back();
-                idleHandles.pop_back();
-            } else {
-                transfer.easy = curl_easy_init();
-            }
-        }
-        if (!transfer.easy) {
-            transfer.response.error = "cannot create transfer";
-            return false;
-        }
-        std::string refused = Configure(transfer);
-        if (refused.empty() && curl_multi_add_handle(multi, transfer.easy) != CURLM_OK) refused = "cannot start transfer";
-        if (!refused.empty()) {
-            transfer.response.error = refused;
-            return false;
-        }
-        transfer.headerBytes = 0;
-        transfer.stall.Start(SteadyClock::now(), transfer.request.stallSeconds, transfer.request.stallMinBytes);
-        return true;
-    };
-    auto startWaiting = [&] {
-        for (auto host = waiting.begin(); host != waiting.end();) {
-            auto& queue = host->second;
-            std::size_t& running = perHost[host->first];
-            while (!queue.empty() && running < perHostLimit) {
-                auto owned = std::move(queue.front());
-                queue.pop_front();
-                --waitingCount;
-                if (!startHop(*owned)) {
-                    complete(std::move(owned));
-                    continue;
-                }
-                ++running;
-                CURL* easy = owned->easy;
-                active.emplace(easy, std::move(owned));
-            }
-            if (running == 0) perHost.erase(host->first);
-            host = queue.empty() ? waiting.erase(host) : std::next(host);
-        }
-    };
-    // Takes a running transfer out of the multi handle and its host's count.
-    auto detach = [&](std::map<CURL*, std::unique_ptr<Transfer>>::iterator it) {
-        curl_multi_remove_handle(multi, it->first);
-        auto transfer = std::move(it->second);
-        active.erase(it);
-        if (--perHost[transfer->origin] == 0) perHost.erase(transfer->origin);
-        return transfer;
-    };
-
-    for (;;) {
-        std::vector<HttpRequestId> cancelled;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping) break;
-            if (backlog.empty()) {
-                backlog.swap(m_submitted);
-            } else {
-                for (auto& submitted : m_submitted) backlog.push_back(std::move(submitted));
-                m_submitted.clear();
-            }
-            m_wakePending = false;
-            cancelled.assign(m_cancelled.begin(), m_cancelled.end());
-        }
-
-        for (std::size_t read = 0; read < READ_PER_ROUND && !backlog.empty(); ++read) {
-            Submitted submitted = std::move(backlog.front());
-            backlog.pop_front();
-            auto transfer = std::make_unique<Transfer>();
-            transfer->id = submitted.id;
-            transfer->request = std::move(submitted.request);
-            transfer->start = SteadyClock::now();
-            transfer->budget = &m_bodyBytes;
-            transfer->budgetLimit = m_options.maxBodyBytesInFlight;
-            transfer->origin = OriginOf(transfer->request.url);
-            ++waitingCount;
-            std::string origin = transfer->origin;
-            waiting[origin].push_back(std::move(transfer));
-        }
-
-        for (HttpRequestId id : cancelled) {
-            auto unread = std::find_if(backlog.begin(), backlog.end(), [id](const Submitted& s) { return s.id == id; });
-            if (unread != backlog.end()) {
-                backlog.erase(unread);
-                auto transfer = std::make_unique<Transfer>();
-                transfer->id = id;
-                complete(std::move(transfer));  // dropped: the id is in the cancelled set
-                continue;
-            }
-            bool wasWaiting = false;
-            for (auto& [origin, queue] : waiting) {
-                auto queued = std::find_if(queue.begin(), queue.end(), [id](const auto& t) { return t->id == id; });
-                if (queued == queue.end()) continue;
-                auto transfer = std::move(*queued);
-                queue.erase(queued);
-                --waitingCount;
-                complete(std::move(transfer));  // dropped: the id is in the cancelled set
-                wasWaiting = true;
-                break;
-            }
-            if (wasWaiting) continue;
-            auto it = std::find_if(active.begin(), active.end(),
-                                   [id](const auto& entry) { return entry.second->id == id; });
-            if (it != active.end()) complete(detach(it));
-        }
-
-        startWaiting();
-
+    while (TakeFromClient()) {
+        ReadBacklog();
+        DropCancelled();
+        StartWaiting();
         int running = 0;
-        curl_multi_perform(multi, &running);
-        int queued = 0;
-        bool freedSlot = false;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            CURLcode result = message->data.result;
-            auto it = active.find(message->easy_handle);
-            if (it == active.end()) continue;
-            auto transfer = detach(it);
-            freedSlot = true;
-            Finish(*transfer, result);
-            if (result == CURLE_OK && PrepareRedirect(*transfer)) {
-                // The next hop starts afresh: the redirect's own answer is dropped.
-                transfer->ReleaseBody();
-                transfer->response = HttpResponse{};
-                curl_easy_reset(transfer->easy);
-                transfer->origin = OriginOf(transfer->request.url);
-                ++waitingCount;
-                std::string origin = transfer->origin;
-                waiting[origin].push_front(std::move(transfer));
-                continue;
-            }
-            complete(std::move(transfer));
-        }
-
-        // Transfers that moved (almost) nothing over their stall window fail.
-        const auto now = SteadyClock::now();
-        auto nextCheck = std::chrono::milliseconds(1000);
-        for (auto it = active.begin(); it != active.end();) {
-            Transfer& transfer = *it->second;
-            if (!transfer.stall.Stalled(now, transfer.Moved())) {
-                if (transfer.stall.Enabled()) {
-                    auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(transfer.stall.Window() / 8);
-                    nextCheck = std::clamp(slice, std::chrono::milliseconds(5), nextCheck);
-                }
-                ++it;
-                continue;
-            }
-            auto next = std::next(it);
-            auto stalled = detach(it);
-            it = next;
-            freedSlot = true;
-            stalled->errorBuffer[0] = '\0';
-            Finish(*stalled, CURLE_OPERATION_TIMEDOUT);
-            char reason[96];
-            std::snprintf(reason, sizeof reason, "transfer stalled: fewer than %zu bytes in %g s",
-                          stalled->request.stallMinBytes, stalled->request.stallSeconds);
-            stalled->response.error = reason;
-            complete(std::move(stalled));
-        }
-        if (freedSlot && waitingCount > 0) continue;  // start the next ones at once
-
-        curl_multi_poll(multi, nullptr, 0, backlog.empty() ? static_cast<int>(nextCheck.count()) : 0, nullptr);
+        curl_multi_perform(m_multi, &running);
+        const bool harvested = Harvest();
+        const StallCheck stalls = CheckStalls();
+        if ((harvested || stalls.failedOne) && m_waitingCount > 0) continue;  // start the next ones at once
+        curl_multi_poll(m_multi, nullptr, 0, m_backlog.empty() ? static_cast<int>(stalls.nextCheck.count()) : 0,
+                        nullptr);
     }
-
-    for (auto& [easy, transfer] : active) {
-        curl_multi_remove_handle(multi, easy);
-        releaseHandle(*transfer);
-        Release(transfer->held);
-    }
-    active.clear();
-    for (auto& [origin, queue] : waiting) {
-        for (auto& transfer : queue) {
-            releaseHandle(*transfer);
-            Release(transfer->held);
-        }
-    }
-    waiting.clear();
-    for (CURL* easy : idleHandles) curl_easy_cleanup(easy);
-    std::lock_guard lock(m_mutex);
-    m_submitted.clear();
-    m_inFlight = 0;
-    m_changed.notify_all();
+    Close();
 }
+
+// Moves what was sent into the backlog and notes the cancellations; false once the client stops.
+bool HttpClient::Worker::TakeFromClient() {
+    std::lock_guard lock(m_client.m_mutex);
+    if (m_client.m_stopping) return false;
+    if (m_backlog.empty()) {
+        m_backlog.swap(m_client.m_submitted);
+    } else {
+        for (auto& submitted : m_client.m_submitted) m_backlog.push_back(std::move(submitted));
+        m_client.m_submitted.clear();
+    }
+    m_client.m_wakePending = false;
+    m_cancelledNow.assign(m_client.m_cancelled.begin(), m_client.m_cancelled.end());
+    return true;
+}
+
+void HttpClient::Worker::ReadBacklog() {
+    for (std::size_t read = 0; read < READ_PER_ROUND && !m_backlog.empty(); ++read) {
+        Submitted submitted = std::move(m_backlog.front());
+        m_backlog.pop_front();
+        auto transfer = std::make_unique<Transfer>();
+        transfer->id = submitted.id;
+        transfer->request = std::move(submitted.request);
+        transfer->start = SteadyClock::now();
+        transfer->budget = &m_client.m_bodyBytes;
+        transfer->budgetLimit = m_client.m_options.maxBodyBytesInFlight;
+        Enqueue(std::move(transfer), false);
+    }
+}
+
+void HttpClient::Worker::DropCancelled() {
+    for (HttpRequestId id : m_cancelledNow) Drop(id);
+}
+
+// Ends a cancelled request wherever it is (unread, waiting or running); the
+// completion drops it because its id is in the client's cancelled set.
+void HttpClient::Worker::Drop(HttpRequestId id) {
+    auto unread = std::find_if(m_backlog.begin(), m_backlog.end(), [id](const Submitted& s) { return s.id == id; });
+    if (unread != m_backlog.end()) {
+        m_backlog.erase(unread);
+        auto transfer = std::make_unique<Transfer>();
+        transfer->id = id;
+        Complete(std::move(transfer));
+        return;
+    }
+    for (auto& [origin, queue] : m_waiting) {
+        auto queued = std::find_if(queue.begin(), queue.end(), [id](const auto& t) { return t->id == id; });
+        if (queued == queue.end()) continue;
+        auto transfer = std::move(*queued);
+        queue.erase(queued);
+        --m_waitingCount;
+        Complete(std::move(transfer));
+        return;
+    }
+    auto it = std::find_if(m_active.begin(), m_active.end(), [id](const auto& entry) { return entry.second->id == id; });
+    if (it != m_active.end()) Complete(Detach(it));
+}
+
+// Queues the transfer's current hop at its host: last, or first for the next hop of a redirect.
+void HttpClient::Worker::Enqueue(std::unique_ptr<Transfer> transfer, bool first) {
+    transfer->origin = OriginOf(transfer->request.url);
+    ++m_waitingCount;
+    auto& queue = m_waiting[transfer->origin];
+    if (first) {
+        queue.push_front(std::move(transfer));
+    } else {
+        queue.push_back(std::move(transfer));
+    }
+}
+
+void HttpClient::Worker::StartWaiting() {
+    for (auto host = m_waiting.begin(); host != m_waiting.end();) {
+        auto& queue = host->second;
+        std::size_t& running = m_perHost[host->first];
+        while (!queue.empty() && running < m_perHostLimit) {
+            auto owned = std::move(queue.front());
+            queue.pop_front();
+            --m_waitingCount;
+            if (!StartHop(*owned)) {
+                Complete(std::move(owned));
+                continue;
+            }
+            ++running;
+            CURL* easy = owned->easy;
+            m_active.emplace(easy, std::move(owned));
+        }
+        if (running == 0) m_perHost.erase(host->first);
+        host = queue.empty() ? m_waiting.erase(host) : std::next(host);
+    }
+}
+
+// Configures and adds the transfer's current hop; false (with the error set) when refused.
+bool HttpClient::Worker::StartHop(Transfer& transfer) {
+    if (!transfer.easy) {
+        if (!m_idleHandles.empty()) {
+            transfer.easy = m_idleHandles.back();
+            m_idleHandles.pop_back();
+        } else {
+            transfer.easy = curl_easy_init();
+        }
+    }
+    if (!transfer.easy) {
+        transfer.response.error = "cannot create transfer";
+        return false;
+    }
+    std::string refused = Configure(transfer);
+    if (refused.empty() && curl_multi_add_handle(m_multi, transfer.easy) != CURLM_OK) refused = "cannot start transfer";
+    if (!refused.empty()) {
+        transfer.response.error = refused;
+        return false;
+    }
+    transfer.headerBytes = 0;
+    transfer.stall.Start(SteadyClock::now(), transfer.request.stallSeconds, transfer.request.stallMinBytes);
+    return true;
+}
+
+// Ends finished hops: a redirect the request may follow waits for its next hop
+// at the front of its host's queue, anything else completes. True when a
+// running transfer ended (its host has a free slot).
+bool HttpClient::Worker::Harvest() {
+    bool freedSlot = false;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURLcode result = message->data.result;
+        auto it = m_active.find(message->easy_handle);
+        if (it == m_active.end()) continue;
+        auto transfer = Detach(it);
+        freedSlot = true;
+        Finish(*transfer, result);
+        if (result == CURLE_OK && PrepareRedirect(*transfer)) {
+            // The next hop starts afresh: the redirect's own answer is dropped.
+            transfer->ReleaseBody();
+            transfer->response = HttpResponse{};
+            curl_easy_reset(transfer->easy);
+            Enqueue(std::move(transfer), true);
+            continue;
+        }
+        Complete(std::move(transfer));
+    }
+    return freedSlot;
+}
+
+// Transfers that moved (almost) nothing over their stall window fail.
+HttpClient::Worker::StallCheck HttpClient::Worker::CheckStalls() {
+    StallCheck check;
+    const auto now = SteadyClock::now();
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        Transfer& transfer = *it->second;
+        if (!transfer.stall.Stalled(now, transfer.Moved())) {
+            if (transfer.stall.Enabled()) {
+                auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(transfer.stall.Window() / 8);
+                check.nextCheck = std::clamp(slice, std::chrono::milliseconds(5), check.nextCheck);
+            }
+            ++it;
+            continue;
+        }
+        auto next = std::next(it);
+        auto stalled = Detach(it);
+        it = next;
+        check.failedOne = true;
+        stalled->errorBuffer[0] = '\0';
+        Finish(*stalled, CURLE_OPERATION_TIMEDOUT);
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "transfer stalled: fewer than %zu bytes in %g s",
+                      stalled->request.stallMinBytes, stalled->request.stallSeconds);
+        stalled->response.error = reason;
+        Complete(std::move(stalled));
+    }
+    return check;
+}
+
+// Takes a running transfer out of the multi handle and its host's count.
+std::unique_ptr<Transfer> HttpClient::Worker::Detach(Running::iterator it) {
+    curl_multi_remove_handle(m_multi, it->first);
+    auto transfer = std::move(it->second);
+    m_active.erase(it);
+    if (--m_perHost[transfer->origin] == 0) m_perHost.erase(transfer->origin);
+    return transfer;
+}
+
+// Hands the finished transfer's answer to the client, or drops it when it was cancelled.
+void HttpClient::Worker::Complete(std::unique_ptr<Transfer> transfer) {
+    ReleaseHandle(*transfer);
+    bool wake = false;
+    {
+        std::lock_guard lock(m_client.m_mutex);
+        --m_client.m_inFlight;
+        // Waiters wait for the first completion or for the last transfer.
+        wake = m_client.m_inFlight == 0;
+        if (m_client.m_cancelled.erase(transfer->id) == 0) {
+            wake = wake || m_client.m_completed.empty();
+            m_client.m_completed.push_back({transfer->id, std::move(transfer->response), transfer->held});
+        } else {
+            m_client.Release(transfer->held);
+        }
+        transfer->held = 0;
+    }
+    if (wake) m_client.m_changed.notify_all();  // outside the lock: the waiter need not wait for it again
+}
+
+void HttpClient::Worker::ReleaseHandle(Transfer& transfer) {
+    if (!transfer.easy) return;
+    if (m_idleHandles.size() < MAX_IDLE_HANDLES) {
+        curl_easy_reset(transfer.easy);
+        m_idleHandles.push_back(transfer.easy);
+    } else {
+        curl_easy_cleanup(transfer.easy);
+    }
+    transfer.easy = nullptr;
+}
+
+// The client stops: every transfer ends without an answer, the handles are freed
+// and waiters learn that nothing is in flight.
+void HttpClient::Worker::Close() {
+    for (auto& [easy, transfer] : m_active) {
+        curl_multi_remove_handle(m_multi, easy);
+        ReleaseHandle(*transfer);
+        m_client.Release(transfer->held);
+    }
+    m_active.clear();
+    for (auto& [origin, queue] : m_waiting) {
+        for (auto& transfer : queue) {
+            ReleaseHandle(*transfer);
+            m_client.Release(transfer->held);
+        }
+    }
+    m_waiting.clear();
+    for (CURL* easy : m_idleHandles) curl_easy_cleanup(easy);
+    m_idleHandles.clear();
+    std::lock_guard lock(m_client.m_mutex);
+    m_client.m_submitted.clear();
+    m_client.m_inFlight = 0;
+    m_client.m_changed.notify_all();
+}
+
+void HttpClient::Run() { Worker(*this).Run(); }
 
 }  // namespace Platform

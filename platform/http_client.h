@@ -143,22 +143,30 @@ private:
         std::size_t heldBytes = 0;  // counted in m_bodyBytes until dispatched or dropped
     };
 
-    void Run();
+    // The worker thread's loop and everything only that thread touches (in the .cpp).
+    class Worker;
+
+    void Run();  // body of m_worker: runs a Worker until Shutdown()
     void Release(std::size_t bytes);
 
+    // Guards the fields from m_submitted to m_wakePending, shared by the calling
+    // thread and the worker. Neither side calls curl or a callback while holding it.
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Submitted> m_submitted;
-    std::deque<Completed> m_completed;
+    std::condition_variable m_changed;  // a first completion arrived, or m_inFlight fell to 0
+    std::deque<Submitted> m_submitted;  // sent, not yet taken by the worker
+    std::deque<Completed> m_completed;  // awaiting dispatch, oldest first
     std::map<HttpRequestId, Callback> m_callbacks;  // every request not yet dispatched or cancelled
-    std::set<HttpRequestId> m_cancelled;
+    std::set<HttpRequestId> m_cancelled;  // cancelled while the worker holds them; dropped as they end
     std::size_t m_inFlight = 0;  // submitted, not yet completed
     HttpRequestId m_nextId = 1;
     bool m_stopping = false;
     bool m_wakePending = false;  // a wake-up of the worker is on its way
+    // Not locked: the options never change, the byte count is atomic.
     const HttpClientOptions m_options;
     std::atomic<std::size_t> m_bodyBytes{0};  // answer bodies held, see HttpClientOptions
-    void* m_multi = nullptr;  // CURLM*, owned by the worker loop
+    // CURLM*, made and freed by the client; only the worker drives it, other
+    // threads only wake it (curl_multi_wakeup may be called from any thread).
+    void* m_multi = nullptr;
     std::thread m_worker;
 };
 

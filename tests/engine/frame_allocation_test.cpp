@@ -3,27 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
-
 #include "engine/engine.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/frame_driver.h"
 
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*))
-    __attribute__((weak));
-
-namespace {
-std::atomic<bool> s_counting{false};
-std::atomic<long> s_allocations{0};
-
-void OnMalloc(const volatile void*, size_t) {
-    if (s_counting.load(std::memory_order_relaxed)) s_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-void OnFree(const volatile void*) {}
-}  // namespace
-
 using namespace Engine;
+using TestSupport::AllocationCounter;
 
 namespace {
 
@@ -61,10 +46,8 @@ private:
 class FrameAllocationTest : public TestSupport::EngineTest {};
 
 TEST_F(FrameAllocationTest, SteadyFramesDoNotAllocate) {
-    if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "allocation hooks need a sanitizer build";
-    static bool s_installed = false;
-    if (!s_installed) s_installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
-    ASSERT_TRUE(s_installed);
+    if (!AllocationCounter::Present()) GTEST_SKIP() << "allocation hooks need a sanitizer build";
+    ASSERT_TRUE(AllocationCounter::Install());
     for (int i = 0; i < 20; ++i) {
         GameObject* go = GameObject::Create("Busy");
         go->AddComponent<Busy>();
@@ -73,17 +56,10 @@ TEST_F(FrameAllocationTest, SteadyFramesDoNotAllocate) {
     GameObject* doomed = GameObject::Create("Later");
     Destroy(doomed, 100.0f);  // pending but not due
     driver.Step(3);           // warm-up: starts, first waits, list capacities
-    s_allocations = 0;
-    s_counting = true;
-    driver.Step(120);
-    s_counting = false;
-    EXPECT_EQ(s_allocations.load(), 0);
+    EXPECT_EQ(AllocationCounter::During([&] { driver.Step(120); }), 0);
     EXPECT_EQ(FindObjectOfType<Busy>()->frames, 123);
     // The hooks do see allocations.
-    s_counting = true;
-    GameObject::Create("Counted");
-    s_counting = false;
-    EXPECT_GT(s_allocations.load(), 0);
+    EXPECT_GT(AllocationCounter::During([] { GameObject::Create("Counted"); }), 0);
 }
 
 class StaysInContact : public Component {
@@ -98,19 +74,16 @@ protected:
 };
 
 TEST_F(FrameAllocationTest, TriggerReportsOfASteadyContactDoNotAllocate) {
-    if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "allocation hooks need a sanitizer build";
-    static bool s_installed = false;
-    if (!s_installed) s_installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
-    ASSERT_TRUE(s_installed);
+    if (!AllocationCounter::Present()) GTEST_SKIP() << "allocation hooks need a sanitizer build";
+    ASSERT_TRUE(AllocationCounter::Install());
     GameObject* go = GameObject::Create("Touching");
     auto* a = go->AddComponent<StaysInContact>();
     auto* b = go->AddComponent<StaysInContact>();
     Runtime::Instance().DispatchTrigger(TriggerPhase::Stay, go, nullptr);  // warm-up: the list's capacity
-    s_allocations = 0;
-    s_counting = true;
-    for (int i = 0; i < 100; ++i) Runtime::Instance().DispatchTrigger(TriggerPhase::Stay, go, nullptr);
-    s_counting = false;
-    EXPECT_EQ(s_allocations.load(), 0);
+    EXPECT_EQ(AllocationCounter::During([go] {
+                  for (int i = 0; i < 100; ++i) Runtime::Instance().DispatchTrigger(TriggerPhase::Stay, go, nullptr);
+              }),
+              0);
     EXPECT_EQ(a->stays, 101);
     EXPECT_EQ(b->stays, 101);
 }

@@ -1,10 +1,9 @@
 #include "tests/backend/client/server_test_support.h"
 
-#include <thread>
-
 #include "backend/http/server_address.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
+#include "tests/support/loopback_client.h"
 
 namespace QueueTest {
 
@@ -81,13 +80,7 @@ std::string ServerTest::Queue(Request request, const std::string& who, int64_t c
 }
 
 bool ServerTest::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        driver.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return TestSupport::PumpFramesUntil(driver, condition, timeout);
 }
 
 std::size_t ServerTest::Seen(const std::string& path) const {

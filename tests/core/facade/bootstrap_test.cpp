@@ -4,11 +4,9 @@
 // through the boot scene on a real key-value store.
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,6 +46,7 @@
 #include "platform/reachability.h"
 #include "tests/support/boot_scene.h"
 #include "tests/support/loopback_backend.h"
+#include "tests/support/loopback_client.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
@@ -341,15 +340,7 @@ protected:
                                               [&](const auto& e) { return e.name == name; }));
     }
     // Steps frames (1 ms apart in wall time) until the condition holds.
-    bool RunUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            driver.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& condition) { return TestSupport::PumpFramesUntil(driver, condition); }
 
     TestSupport::RecordingAnalytics m_analytics;
 };
