@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/audio/audio_channel.h"
-#include "core/audio/audio_channel_ids.h"
 #include "core/audio/audio_clip_reference.h"
 #include "core/audio/audio_sound_list.h"
+#include "core/facade/audio_channel_ids.h"
 #include "core/handles/handle_target.h"
 #include "core/handles/module_handle.h"
 #include "core/utils/coroutine_helper.h"

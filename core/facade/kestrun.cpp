@@ -3,10 +3,6 @@
 
 #include <string>
 
-#include "core/localisation/localisation_manager.h"
-#include "core/network/network_settings.h"
-
-
 namespace SVCore {
 
 std::unique_ptr<Kestrun> Kestrun::s_instance;
@@ -39,11 +35,6 @@ void Kestrun::InitialiseLocalisationKestrun(ModuleHandle<ITextManager> textManag
 void Kestrun::InitialiseGameSettingsKestrun(ModuleHandle<IGameSettingsModule> gameSettingsManager) {
     auto& k = Instance();
     if (!k.m_gameSettingsAccess) k.m_gameSettingsAccess = std::make_unique<GameSettingsAccess>(std::move(gameSettingsManager));
-}
-
-std::string Kestrun::LocalisationAccess::GetLocalisedString(std::string_view key) const {
-    auto* texts = m_textManager.Get();
-    return texts ? texts->Get(key) : SVLocalisation::Localisation::LocalisationManager::FALLBACK_TEXT;
 }
 
 void Kestrun::InitialiseAnalyticsKestrun(ModuleHandle<IAnalyticsHandler> analyticsHandler,
@@ -140,11 +131,6 @@ void Kestrun::CoreAccess::ShowPopUpInfo(std::function<void()> closedCallback, co
 bool Kestrun::CoreAccess::CheckForConnectionToPlay(std::function<void()> closedCallback) {
     auto* network = m_networkSettingsManager.Get();
     return !network || network->CheckCanPlay(std::move(closedCallback));
-}
-
-bool Kestrun::CoreAccess::IsAirplaneMode() const {
-    if (auto* network = m_networkSettingsManager.Get()) return network->IsInAirplaneMode();
-    return Network::NetworkSettings().IsAirplaneMode();
 }
 
 void Kestrun::CoreAccess::CreateLocalPushNotification(int64_t inMilisecons, const std::string& title,

@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/audio/audio_channel_ids.h"
+#include "core/facade/audio_channel_ids.h"
+#include "core/facade/haptic_burst_defaults.h"
+#include "core/facade/haptic_type.h"
 #include "core/facade/module_interfaces.h"
 #include "core/handles/module_handle.h"
-#include "core/haptics/haptic_burst_defaults.h"
-#include "core/haptics/haptic_type.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/ref.h"
 

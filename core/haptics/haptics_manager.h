@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/haptics/haptic_burst_defaults.h"
-#include "core/haptics/haptic_type.h"
+#include "core/facade/haptic_burst_defaults.h"
+#include "core/facade/haptic_type.h"
 #include "core/haptics/haptics_base.h"
 #include "engine/component.h"
 #include "engine/routine.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/device/application.h"
 #include "engine/log.h"
+#include "platform/device_info.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore::SaveData {
@@ -19,7 +19,8 @@ std::function<std::string()>& VersionSource() {
 
 std::string SaveDataHooks::ApplicationVersion() {
     if (const auto& source = VersionSource()) return source();
-    return Application::GetApplicationVersion();
+    // The platform's version, the same text Application::GetApplicationVersion answers.
+    return Platform::DeviceInfo::ApplicationVersion();
 }
 
 void SaveDataHooks::Warning(std::string_view message) { Engine::Log::Warning(message); }

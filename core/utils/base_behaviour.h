@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/web_image/web_image.h"
+#include "core/utils/web_image.h"
 #include "engine/component.h"
 
 namespace SVCore::Utils {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/web_image/web_image.h"
+#include "core/utils/web_image.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_manager.h"
 #include "settings/manager/settings_sources.h"

@@ -33,7 +33,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/web_image/progress_response.h"
+#include "core/utils/progress_response.h"
 #include "engine/routine.h"
 #include "engine/texture.h"
 

@@ -1,4 +1,4 @@
-#include "core/web_image/web_download.h"
+#include "core/utils/web_download.h"
 
 #include <cctype>
 #include <string_view>

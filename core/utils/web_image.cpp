@@ -1,11 +1,11 @@
-#include "core/web_image/web_image.h"
+#include "core/utils/web_image.h"
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "core/utils/coroutine_helper.h"
-#include "core/web_image/web_download.h"
+#include "core/utils/web_download.h"
 #include "engine/log.h"
 #include "engine/texture_decoder.h"
 #include "engine/time.h"

@@ -2,7 +2,7 @@
 // disk caches, expiry, cancel keys, time-outs, the bound on disk work, and
 // the rules for bad addresses, bad answers and damaged cache files.
 
-#include "core/web_image/web_image.h"
+#include "core/utils/web_image.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -21,7 +21,7 @@
 
 #include "core/utils/base_behaviour.h"
 #include "core/utils/coroutine_helper.h"
-#include "core/web_image/web_download.h"
+#include "core/utils/web_download.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
 #include "engine/time.h"
