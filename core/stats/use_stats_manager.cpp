@@ -10,7 +10,7 @@
 #include "core/save_data/bucket_use_stats.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_canvas.h"
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "platform/reset_hooks.h"

@@ -1,4 +1,4 @@
-#include "core/ui/reward_ad_blocker.h"
+#include "core/ui/widgets/reward_ad_blocker.h"
 
 #include <algorithm>
 

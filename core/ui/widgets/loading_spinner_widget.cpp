@@ -1,4 +1,4 @@
-#include "core/ui/loading_spinner_widget.h"
+#include "core/ui/widgets/loading_spinner_widget.h"
 
 namespace SVCore::UI {
 

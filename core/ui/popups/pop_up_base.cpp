@@ -1,4 +1,4 @@
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 
 #include "core/audio/audio_sound_list.h"
 #include "core/events/core_events.h"

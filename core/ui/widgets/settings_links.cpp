@@ -1,4 +1,4 @@
-#include "core/ui/settings_links.h"
+#include "core/ui/widgets/settings_links.h"
 
 #include <utility>
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 
 namespace SVCore::UI {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 #include "core/ui/ui_animator.h"
 #include "engine/ref.h"
 #include "engine/ui/button.h"

@@ -1,4 +1,4 @@
-#include "core/ui/pop_up_settings.h"
+#include "core/ui/popups/pop_up_settings.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "core/text/composite_format.h"
 #include "core/text/percent_encoding.h"
 #include "core/text/text_encoding.h"
-#include "core/ui/settings_links.h"
+#include "core/ui/widgets/settings_links.h"
 #include "core/ui/ui_animator.h"
 #include "engine/log.h"
 #include "engine/prefab.h"

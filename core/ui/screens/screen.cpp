@@ -1,6 +1,6 @@
-#include "core/ui/screen.h"
+#include "core/ui/screens/screen.h"
 
-#include "core/ui/screen_manager.h"
+#include "core/ui/screens/screen_manager.h"
 
 namespace SVUserInterface {
 

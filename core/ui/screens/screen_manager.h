@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ui/screen.h"
+#include "core/ui/screens/screen.h"
 #include "core/utils/mono_singleton.h"
 #include "engine/math.h"
 #include "engine/prefab.h"

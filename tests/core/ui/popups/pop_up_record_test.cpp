@@ -13,7 +13,7 @@
 #include "core/facade/kestrun.h"
 #include "core/ui/core_ui.h"
 #include "core/ui/core_ui_interface.h"
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 #include "core/ui/ui_animator.h"
 #include "engine/animation/animator.h"
 #include "engine/game_object.h"

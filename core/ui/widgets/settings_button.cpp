@@ -1,6 +1,6 @@
-#include "core/ui/settings_button.h"
+#include "core/ui/widgets/settings_button.h"
 
-#include "core/ui/pop_up_settings.h"
+#include "core/ui/popups/pop_up_settings.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/ui/button.h"

@@ -1,4 +1,4 @@
-#include "core/ui/pop_up_force_connection.h"
+#include "core/ui/popups/pop_up_force_connection.h"
 
 #include "core/facade/kestrun.h"
 #include "engine/time.h"

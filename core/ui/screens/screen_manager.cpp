@@ -1,4 +1,4 @@
-#include "core/ui/screen_manager.h"
+#include "core/ui/screens/screen_manager.h"
 
 #include "engine/game_object.h"
 #include "engine/resources.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/ui/pop_up_base.h"
-#include "core/ui/pop_up_button_bindings.h"
+#include "core/ui/popups/pop_up_base.h"
+#include "core/ui/popups/pop_up_button_bindings.h"
 #include "engine/ref.h"
 #include "engine/ui/text.h"
 

@@ -8,7 +8,7 @@
 #include "core/audio/audio_interface.h"
 #include "core/audio/audio_manager.h"
 #include "core/facade/kestrun.h"
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"

@@ -1,4 +1,4 @@
-#include "core/ui/localised_text.h"
+#include "core/ui/widgets/localised_text.h"
 
 #include "core/facade/kestrun.h"
 #include "core/localisation/localisation_manager.h"

@@ -1,8 +1,8 @@
-#include "core/ui/publish_button.h"
+#include "core/ui/widgets/publish_button.h"
 
 #include "core/device/application.h"
 #include "core/facade/kestrun.h"
-#include "core/ui/settings_links.h"
+#include "core/ui/widgets/settings_links.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/ui/button.h"

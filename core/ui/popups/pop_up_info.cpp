@@ -1,4 +1,4 @@
-#include "core/ui/pop_up_info.h"
+#include "core/ui/popups/pop_up_info.h"
 
 namespace SVCore::UI {
 
