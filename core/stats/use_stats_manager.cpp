@@ -7,7 +7,7 @@
 #include "core/device/application.h"
 #include "core/events/core_events.h"
 #include "core/facade/kestrun.h"
-#include "core/save_data/bucket_use_stats.h"
+#include "core/save_data/buckets/bucket_use_stats.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_canvas.h"
 #include "core/ui/popups/pop_up_base.h"

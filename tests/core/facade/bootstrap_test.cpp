@@ -29,7 +29,7 @@
 #include "core/facade/kestrun.h"
 #include "core/input/sv_input_controller.h"
 #include "core/network/network_settings_manager.h"
-#include "core/save_data/bucket_use_stats.h"
+#include "core/save_data/buckets/bucket_use_stats.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
 #include "core/ui/popups/pop_up_force_connection.h"

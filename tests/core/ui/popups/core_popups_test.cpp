@@ -9,7 +9,7 @@
 #include "core/facade/kestrun.h"
 #include "core/localisation/text_manager.h"
 #include "core/network/network_settings_manager.h"
-#include "core/save_data/bucket_use_stats.h"
+#include "core/save_data/buckets/bucket_use_stats.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
 #include "core/ui/core_ui.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Product rewards.
 
-#include "core/save_data/save_bucket.h"
+#include "core/save_data/buckets/save_bucket.h"
 
 namespace SVCore::SaveData {
 

@@ -1,4 +1,4 @@
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/buckets/bucket_base.h"
 
 #include <exception>
 #include <stdexcept>

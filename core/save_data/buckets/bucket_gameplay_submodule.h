@@ -1,7 +1,7 @@
 #pragma once
 // Saved values of the game template's modules.
 
-#include "core/save_data/save_bucket.h"
+#include "core/save_data/buckets/save_bucket.h"
 
 class BucketGameplaySubmodule : public SVCore::SaveData::SaveBucket<BucketGameplaySubmodule> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Saved values of the heist game.
 
-#include "core/save_data/save_bucket.h"
+#include "core/save_data/buckets/save_bucket.h"
 
 class BucketGameplay : public SVCore::SaveData::SaveBucket<BucketGameplay> {
 public:

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/buckets/bucket_base.h"
 
 // One text constant per listed key, then KEYS holding them in list order.
 #define SAVE_BUCKET_KEY_CONSTANT(name, text) static constexpr const char* name = text;
