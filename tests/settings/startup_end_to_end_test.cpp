@@ -23,8 +23,8 @@
 #include "settings/service_layer.h"
 #include "settings/manager/game_settings_manager.h"
 #include "tests/support/backend_fixtures.h"
-#include "tests/support/loopback_backend.h"
-#include "tests/support/loopback_client.h"
+#include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/loopback/loopback_client.h"
 #include "tests/support/service_fixture.h"
 
 namespace {

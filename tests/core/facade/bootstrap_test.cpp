@@ -47,7 +47,7 @@
 #include "platform/native_plugins.h"
 #include "platform/reachability.h"
 #include "tests/support/boot_scene.h"
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 

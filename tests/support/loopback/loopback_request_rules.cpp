@@ -1,10 +1,10 @@
-#include "tests/support/loopback_request_rules.h"
+#include "tests/support/loopback/loopback_request_rules.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "tests/support/loopback_backend.h"
-#include "tests/support/loopback_json.h"
+#include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/loopback/loopback_json.h"
 
 namespace TestSupport {
 

@@ -1,4 +1,4 @@
-#include "tests/support/loopback_client.h"
+#include "tests/support/loopback/loopback_client.h"
 
 #include <thread>
 

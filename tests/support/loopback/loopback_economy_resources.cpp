@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/json/json_value.h"
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 
 namespace TestSupport {
 

@@ -1,4 +1,4 @@
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 
 #include <httplib.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/crypto.h"
-#include "tests/support/loopback_json.h"
-#include "tests/support/loopback_request_rules.h"
+#include "tests/support/loopback/loopback_json.h"
+#include "tests/support/loopback/loopback_request_rules.h"
 
 namespace TestSupport {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 
 namespace {
 

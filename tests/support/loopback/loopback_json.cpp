@@ -1,4 +1,4 @@
-#include "tests/support/loopback_json.h"
+#include "tests/support/loopback/loopback_json.h"
 
 #include <limits>
 
