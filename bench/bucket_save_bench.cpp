@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/buckets/bucket_base.h"
 #include "core/save_data/project_save_data_interface.h"
 #include "core/save_data/save_data_codec.h"
 #include "core/save_data/save_data_hooks.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/save_data/bucket_audio.h"
+#include "core/save_data/buckets/bucket_audio.h"
 #include "core/save_data/save_data_codec.h"
 #include "core/save_data/save_data_hooks.h"
 #include "engine/log.h"

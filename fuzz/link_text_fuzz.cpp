@@ -22,7 +22,7 @@
 
 #include "core/text/composite_format.h"
 #include "core/text/text_encoding.h"
-#include "core/ui/pop_up_settings.h"
+#include "core/ui/popups/pop_up_settings.h"
 #include "platform/link_opener.h"
 
 namespace {

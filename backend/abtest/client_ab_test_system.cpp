@@ -1,7 +1,7 @@
 #include "backend/abtest/client_ab_test_system.h"
 
 #include "core/facade/kestrun.h"
-#include "core/save_data/bucket_client_ab.h"
+#include "core/save_data/buckets/bucket_client_ab.h"
 #include "core/text/text_encoding.h"
 #include "engine/random.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/ui/pop_up_base.h"
-#include "core/ui/pop_up_button_bindings.h"
+#include "core/ui/popups/pop_up_base.h"
+#include "core/ui/popups/pop_up_button_bindings.h"
 
 namespace SVServer::Server {
 class ServerDelegate;

@@ -6,7 +6,7 @@
 #include "core/analytics/player_interaction_schema.h"
 #include "core/events/ad_events.h"
 #include "core/facade/kestrun.h"
-#include "core/save_data/bucket_audio.h"
+#include "core/save_data/buckets/bucket_audio.h"
 #include "core/utils/coroutine_helper.h"
 #include "engine/game_object.h"
 #include "engine/runtime.h"

@@ -5,7 +5,7 @@
 #include "core/analytics/player_interaction_schema.h"
 #include "core/facade/kestrun.h"
 #include "core/haptics/haptics_android.h"
-#include "core/save_data/bucket_haptic.h"
+#include "core/save_data/buckets/bucket_haptic.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/ui/event_system.h"

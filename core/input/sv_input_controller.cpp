@@ -5,7 +5,7 @@
 #include "core/events/ad_events.h"
 #include "core/events/core_events.h"
 #include "core/input/system_back_key.h"
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 #include "engine/input.h"
 #include "engine/type_name.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/facade/kestrun.h"
 #include "core/stats/use_stats_manager.h"
-#include "core/ui/pop_up_force_connection.h"
+#include "core/ui/popups/pop_up_force_connection.h"
 #include "engine/log.h"
 #include "platform/reset_hooks.h"
 

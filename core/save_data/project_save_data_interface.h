@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/save_data/bucket_gameplay.h"
-#include "core/save_data/bucket_gameplay_submodule.h"
+#include "core/save_data/buckets/bucket_gameplay.h"
+#include "core/save_data/buckets/bucket_gameplay_submodule.h"
 #include "core/save_data/save_data_interface.h"
 
 class ProjectSaveDataInterface : public SVCore::Interface::SaveDataInterface {

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/save_data/bucket_base.h"
+#include "core/save_data/buckets/bucket_base.h"
 #include "core/save_data/plain_object_json.h"
 #include "core/handles/handle_target.h"
 #include "core/json/json_value.h"

@@ -1,6 +1,6 @@
 #include "core/ui/core_ui.h"
 
-#include "core/ui/pop_up_info.h"
+#include "core/ui/popups/pop_up_info.h"
 #include "engine/log.h"
 
 namespace SVCore::UI {

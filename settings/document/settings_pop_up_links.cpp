@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/ui/settings_links.h"
+#include "core/ui/widgets/settings_links.h"
 #include "settings/document/game_settings.h"
 #include "settings/sections/analytics/gdpr.h"
 #include "settings/sections/store/links.h"

@@ -12,7 +12,7 @@
 
 #include "core/network/network_settings_manager.h"
 #include "core/notifications/local_push_notification.h"
-#include "core/ui/reward_ad_blocker.h"
+#include "core/ui/widgets/reward_ad_blocker.h"
 #include "core/utils/web_image.h"
 #include "settings/document/force_upgrade_store_link.h"
 #include "settings/document/settings_pop_up_links.h"

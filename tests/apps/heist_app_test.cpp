@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/backend_fixtures.h"
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;

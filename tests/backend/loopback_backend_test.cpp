@@ -13,7 +13,7 @@
 
 #include "backend/model/json.h"
 #include "core/text/percent_encoding.h"
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

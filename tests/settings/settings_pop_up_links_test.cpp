@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/pop_up_settings.h"
-#include "core/ui/publish_button.h"
-#include "core/ui/settings_links.h"
+#include "core/ui/popups/pop_up_settings.h"
+#include "core/ui/widgets/publish_button.h"
+#include "core/ui/widgets/settings_links.h"
 #include "engine/game_object.h"
 #include "platform/link_opener.h"
 #include "settings/document/settings_pop_up_links.h"

@@ -16,7 +16,7 @@
 
 #include "backend/client/popup_force_upgrade.h"
 #include "core/facade/kestrun.h"
-#include "core/ui/settings_links.h"
+#include "core/ui/widgets/settings_links.h"
 #include "engine/game_object.h"
 #include "platform/link_opener.h"
 #include "platform/local_notifications.h"

@@ -15,7 +15,7 @@
 #include "backend/events/server_events.h"
 #include "backend/client/server.h"
 #include "core/facade/kestrun.h"
-#include "core/ui/settings_links.h"
+#include "core/ui/widgets/settings_links.h"
 #include "engine/scene_manager.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_access.h"
@@ -23,8 +23,8 @@
 #include "settings/service_layer.h"
 #include "settings/manager/game_settings_manager.h"
 #include "tests/support/backend_fixtures.h"
-#include "tests/support/loopback_backend.h"
-#include "tests/support/loopback_client.h"
+#include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/loopback/loopback_client.h"
 #include "tests/support/service_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "backend/cache/response_object_handler.h"
 #include "core/facade/kestrun.h"
 #include "tests/support/backend_fixtures.h"
-#include "tests/support/loopback_client.h"
+#include "tests/support/loopback/loopback_client.h"
 
 namespace TestSupport {
 

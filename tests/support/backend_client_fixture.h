@@ -13,7 +13,7 @@
 
 #include "backend/client/server.h"
 #include "backend/client/server_module.h"
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/service_fixture.h"
 
 namespace TestSupport {

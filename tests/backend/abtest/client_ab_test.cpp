@@ -12,7 +12,7 @@
 #include "backend/client/server_interface.h"
 #include "backend/model/server_object_factory.h"
 #include "core/facade/kestrun.h"
-#include "core/save_data/bucket_client_ab.h"
+#include "core/save_data/buckets/bucket_client_ab.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/game_object.h"
 #include "engine/random.h"

@@ -16,8 +16,8 @@
 #include "core/utils/crypto.h"
 #include "tests/backend/auth/auth_store_fixture.h"
 #include "tests/support/frame_driver.h"
-#include "tests/support/loopback_backend.h"
-#include "tests/support/loopback_client.h"
+#include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/loopback/loopback_client.h"
 
 namespace {
 

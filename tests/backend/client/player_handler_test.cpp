@@ -21,8 +21,8 @@
 #include "core/facade/kestrun.h"
 #include "core/utils/encryption.h"
 #include "platform/advertising_id.h"
-#include "tests/support/loopback_backend.h"
-#include "tests/support/loopback_client.h"
+#include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/loopback/loopback_client.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 

@@ -3,7 +3,7 @@
 #include "backend/http/server_address.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
-#include "tests/support/loopback_client.h"
+#include "tests/support/loopback/loopback_client.h"
 
 namespace QueueTest {
 

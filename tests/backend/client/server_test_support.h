@@ -17,7 +17,7 @@
 #include "backend/model/server_object_mappings.h"
 #include "backend/client/server.h"
 #include "backend/cache/response_object_handler.h"
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/service_fixture.h"
 
 namespace QueueTest {

@@ -21,8 +21,8 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "tests/support/frame_driver.h"
-#include "tests/support/loopback_client.h"
-#include "tests/support/loopback_backend.h"
+#include "tests/support/loopback/loopback_client.h"
+#include "tests/support/loopback/loopback_backend.h"
 
 namespace {
 

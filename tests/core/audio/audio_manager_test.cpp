@@ -14,7 +14,7 @@
 #include "core/audio/audio_manager.h"
 #include "core/events/ad_events.h"
 #include "core/facade/kestrun.h"
-#include "core/save_data/bucket_audio.h"
+#include "core/save_data/buckets/bucket_audio.h"
 #include "core/utils/coroutine_helper.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"

@@ -11,7 +11,7 @@
 #include "core/bootstrap.h"
 #include "core/core_component_types.h"
 #include "core/facade/kestrun.h"
-#include "core/save_data/bucket_gameplay.h"
+#include "core/save_data/buckets/bucket_gameplay.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
 #include "engine/log.h"

@@ -10,7 +10,7 @@
 #include "core/facade/kestrun.h"
 #include "core/haptics/haptics_android.h"
 #include "core/haptics/haptics_manager.h"
-#include "core/save_data/bucket_haptic.h"
+#include "core/save_data/buckets/bucket_haptic.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/time.h"

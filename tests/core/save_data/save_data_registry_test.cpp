@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/save_data/bucket_audio.h"
+#include "core/save_data/buckets/bucket_audio.h"
 #include "tests/core/save_data/save_data_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/stats/use_stats_manager.h"
 #include "core/json/json_value.h"
 #include "core/utils/time_utils.h"
-#include "core/ui/pop_up_base.h"
+#include "core/ui/popups/pop_up_base.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "tests/core/core_services_fixture.h"
