@@ -74,12 +74,7 @@ void RegisterCoreComponentTypes() {
             if (f.contains("hapticToggleGroup")) p.SetHapticToggleGroup(ctx.ResolveObject(f["hapticToggleGroup"]));
             if (f.contains("hapticToggle"))
                 p.SetHapticToggle(ctx.ResolveComponent<SVUserInterface::UIAnimator>(f["hapticToggle"]));
-            // {"OnSoundTogglePressed": {"ref": id}, ...}: each handler's button.
-            const json buttons = f.value("buttons", json::object());
-            for (const auto& [handler, ref] : buttons.items()) {
-                if (!p.BindButton(handler, ctx.ResolveComponent<Engine::Button>(ref)))
-                    throw std::runtime_error("buttons: no handler named '" + handler + "'");
-            }
+            p.BindButtons(f, ctx);
         });
     Engine::ComponentRegistry::Register<UI::SettingsButton>();
     Engine::ComponentRegistry::Register<UI::PublishButton>();

@@ -7,7 +7,8 @@
 // Lifetime rule: buttons are held through handles (a destroyed button reads as
 // missing) and each listener holds the pop-up through a handle, so a press
 // after the pop-up is gone does nothing. A copy of a live pop-up moves the
-// copied buttons' listeners to the copy.
+// copied buttons' listeners to the copy. A pop-up that listens only once it
+// has woken binds with `listen` false and calls ListenAll from its Awake.
 
 #include <cstdint>
 #include <span>
@@ -34,37 +35,46 @@ public:
         Handler handler;
     };
 
-    // Binds the button to the handler of that name; false for a name not in `handlers`.
-    bool Bind(T& owner, std::span<const Entry> handlers, std::string_view name, Engine::Button* button) {
+    // Binds the button to the handler of that name, listening at once when
+    // `listen`; false for a name not in `handlers`.
+    bool Bind(T& owner, std::span<const Entry> handlers, std::string_view name, Engine::Button* button,
+              bool listen = true) {
         for (const Entry& entry : handlers) {
             if (name != entry.name) continue;
             m_bindings.push_back({entry.handler, button, 0});
-            Listen(owner, m_bindings.back());
+            if (listen) Listen(owner, m_bindings.back());
             return true;
         }
         return false;
     }
 
+    // Listens on every bound button not listened on yet.
+    void ListenAll(T& owner) {
+        for (Binding& binding : m_bindings)
+            if (binding.token == 0) Listen(owner, binding);
+    }
+
     // Reads the "buttons" member of a template's fields; a handler name not in
     // `handlers` makes the template malformed.
     void BindFields(T& owner, std::span<const Entry> handlers, const nlohmann::json& fields,
-                    const Engine::PrefabContext& ctx) {
+                    const Engine::PrefabContext& ctx, bool listen = true) {
         const nlohmann::json buttons = fields.value("buttons", nlohmann::json::object());
         for (const auto& [name, ref] : buttons.items()) {
-            if (!Bind(owner, handlers, name, ctx.ResolveComponent<Engine::Button>(ref)))
+            if (!Bind(owner, handlers, name, ctx.ResolveComponent<Engine::Button>(ref), listen))
                 throw std::runtime_error("buttons: no handler named '" + name + "'");
         }
     }
 
     // After `copy` was made from a live pop-up: its buttons are the copies,
-    // and their copied listeners (which name the original) are replaced.
-    void OnCloned(T& copy, const Engine::CloneMap& map) {
+    // and their copied listeners (which name the original) are removed, then
+    // replaced at once when `listen` (else at the copy's ListenAll).
+    void OnCloned(T& copy, const Engine::CloneMap& map, bool listen = true) {
         for (Binding& binding : m_bindings) {
             Engine::Button* button = map.FindComponent(binding.button.Get());
             if (button && binding.token != 0) button->RemoveListener(binding.token);
             binding.button = button;
             binding.token = 0;
-            Listen(copy, binding);
+            if (listen) Listen(copy, binding);
         }
     }
 

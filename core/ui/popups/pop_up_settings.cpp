@@ -19,10 +19,7 @@
 namespace SVCore::UI {
 
 namespace {
-constexpr struct {
-    const char* name;
-    void (PopUpSettings::*handler)();
-} HANDLERS[] = {
+constexpr PopUpSettings::Buttons::Entry HANDLERS[] = {
     {"OnSoundTogglePressed", &PopUpSettings::OnSoundTogglePressed},
     {"OnHapticTogglePressed", &PopUpSettings::OnHapticTogglePressed},
     {"OnEmailPressed", &PopUpSettings::OnEmailPressed},
@@ -42,28 +39,17 @@ void SendToggled(const char* eventName, bool on) {
 }  // namespace
 
 bool PopUpSettings::BindButton(std::string_view handlerName, Engine::Button* button) {
-    for (const auto& entry : HANDLERS) {
-        if (handlerName != entry.name) continue;
-        m_bindings.push_back({entry.handler, button});
-        if (m_awake) Listen(m_bindings.back());
-        return true;
-    }
-    return false;
+    return m_buttons.Bind(*this, HANDLERS, handlerName, button, m_awake);
 }
 
-void PopUpSettings::Listen(Binding& binding) {
-    Engine::Button* button = binding.button.Get();
-    if (!button) return;
-    const Engine::Ref<PopUpSettings> self(this);
-    binding.listenerToken = button->AddListener([self, handler = binding.handler] {
-        if (PopUpSettings* popUp = self.Get()) (popUp->*handler)();
-    });
+void PopUpSettings::BindButtons(const nlohmann::json& fields, const Engine::PrefabContext& ctx) {
+    m_buttons.BindFields(*this, HANDLERS, fields, ctx, m_awake);
 }
 
 void PopUpSettings::Awake() {
     PopUpBase::Awake();
     m_awake = true;
-    for (Binding& binding : m_bindings) Listen(binding);
+    m_buttons.ListenAll(*this);
 }
 
 void PopUpSettings::OnCloned(const Engine::CloneMap& map) {
@@ -72,13 +58,8 @@ void PopUpSettings::OnCloned(const Engine::CloneMap& map) {
     m_hapticToggleGroup = map.Map(m_hapticToggleGroup.Get());
     m_hapticToggle = map.Map(m_hapticToggle.Get());
     m_awake = false;
-    for (Binding& binding : m_bindings) {
-        // A copied button carries the original's listener: the copy listens anew at its Awake.
-        Engine::Button* button = map.Map(binding.button.Get());
-        if (button && binding.listenerToken != 0) button->RemoveListener(binding.listenerToken);
-        binding.button = button;
-        binding.listenerToken = 0;
-    }
+    // A copied button carries the original's listener: the copy listens anew at its Awake.
+    m_buttons.OnCloned(*this, map, false);
 }
 
 void PopUpSettings::Start() {

@@ -20,8 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/ui/popups/pop_up_base.h"
+#include "core/ui/popups/pop_up_button_bindings.h"
 #include "core/ui/ui_animator.h"
+#include "engine/prefab.h"
 #include "engine/ref.h"
 #include "engine/ui/button.h"
 
@@ -70,6 +74,10 @@ public:
     // "OnPrivacyPolicyPressed", "OnClosePressed"); false for another name.
     // The button is pressed through the handler once the pop-up has woken.
     bool BindButton(std::string_view handlerName, Engine::Button* button);
+    // Binds the template's "buttons" member, {"<handler name>": {"ref": <button id>}, ...};
+    // a handler name not listed above makes the template malformed.
+    void BindButtons(const nlohmann::json& fields, const Engine::PrefabContext& ctx);
+    using Buttons = SVUserInterface::PopUpButtonBindings<PopUpSettings>;
 
 protected:
     void Awake() override;
@@ -77,20 +85,13 @@ protected:
     void OnCloned(const Engine::CloneMap& map) override;
 
 private:
-    using Handler = void (PopUpSettings::*)();
-    struct Binding {
-        Handler handler;
-        Engine::Ref<Engine::Button> button;
-        uint64_t listenerToken = 0;  // 0 until the listener is added
-    };
-    void Listen(Binding& binding);
     static void PlayButtonSound(bool positive);
     static void PlaySwitchLook(SVUserInterface::UIAnimator* toggle, bool on, bool moving);
 
     Engine::Ref<SVUserInterface::UIAnimator> m_soundToggle;
     Engine::Ref<Engine::GameObject> m_hapticToggleGroup;
     Engine::Ref<SVUserInterface::UIAnimator> m_hapticToggle;
-    std::vector<Binding> m_bindings;
+    Buttons m_buttons;
     bool m_awake = false;
 };
 
