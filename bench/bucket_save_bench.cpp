@@ -21,7 +21,7 @@
 #include "core/save_data/save_data_codec.h"
 #include "core/save_data/save_data_hooks.h"
 #include "core/save_data/save_data_manager.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 #include "bench/collecting_reporter.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "backend/model/json.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/cache/response_object_handler.h"
-#include "platform/file_system.h"
-#include "platform/gzip.h"
+#include "platform/storage/file_system.h"
+#include "platform/codec/gzip.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "backend/http/server_address.h"
 #include "backend/client/server.h"
 #include "engine/runtime.h"
-#include "platform/data_root.h"
-#include "platform/key_value_store.h"
-#include "platform/secret_store.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/storage/secret_store.h"
 
 namespace {
 

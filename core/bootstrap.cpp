@@ -21,8 +21,8 @@
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
-#include "platform/key_value_store.h"
-#include "platform/native_plugins.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/device/native_plugins.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore {

@@ -5,7 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 
 namespace Engine {
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 #include "platform/reset_hooks.h"
 
 namespace Engine {

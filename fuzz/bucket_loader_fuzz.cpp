@@ -18,9 +18,9 @@
 #include "core/save_data/save_data_codec.h"
 #include "core/save_data/save_data_hooks.h"
 #include "engine/log.h"
-#include "platform/crypto.h"
-#include "platform/gzip.h"
-#include "platform/key_value_store.h"
+#include "platform/codec/crypto.h"
+#include "platform/codec/gzip.h"
+#include "platform/storage/key_value_store.h"
 
 namespace {
 

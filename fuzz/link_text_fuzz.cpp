@@ -23,7 +23,7 @@
 #include "core/text/composite_format.h"
 #include "core/text/text_encoding.h"
 #include "core/ui/popups/pop_up_settings.h"
-#include "platform/link_opener.h"
+#include "platform/net/link_opener.h"
 
 namespace {
 

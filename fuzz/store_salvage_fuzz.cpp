@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/key_value_store_salvage.h"
+#include "platform/storage/key_value_store_salvage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto rows = Platform::KeyValueStoreSalvage::ScanPages(data, size);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 #include "platform/reset_hooks.h"
 
 namespace Platform {

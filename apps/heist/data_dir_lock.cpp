@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/storage/file_system.h"
 
 namespace Heist {
 

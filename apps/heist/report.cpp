@@ -16,9 +16,9 @@
 #include "core/stats/use_stats_manager.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
-#include "platform/data_root.h"
-#include "platform/key_value_store.h"
-#include "platform/local_notifications.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/device/local_notifications.h"
 #include "settings/manager/game_settings_access.h"
 #include "settings/manager/game_settings_manager.h"
 

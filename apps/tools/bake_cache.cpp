@@ -8,7 +8,7 @@
 #include "backend/cache/cache_baker.h"
 #include "backend/client/game_server_interface.h"
 #include "backend/services/service_records.h"
-#include "platform/file_system.h"
+#include "platform/storage/file_system.h"
 #include "settings/document/game_settings.h"
 
 int main(int argc, char** argv) {

@@ -4,8 +4,8 @@
 
 #include "core/utils/crypto.h"
 #include "core/utils/time_utils.h"
-#include "platform/key_value_store.h"
-#include "platform/secret_store.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/storage/secret_store.h"
 
 namespace SVServer::Server {
 

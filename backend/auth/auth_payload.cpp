@@ -5,7 +5,7 @@
 #include "backend/model/json.h"
 #include "core/text/percent_encoding.h"
 #include "core/utils/crypto.h"
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 
 namespace SVServer::Server {
 

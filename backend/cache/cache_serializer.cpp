@@ -7,7 +7,7 @@
 #include "backend/cache/response_object_handler.h"
 #include "core/json/json_codec.h"
 #include "engine/log.h"
-#include "platform/gzip.h"
+#include "platform/codec/gzip.h"
 
 namespace SVServer::Server {
 

@@ -18,9 +18,9 @@
 #include "engine/resources.h"
 #include "engine/routine.h"
 #include "platform/clock.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
+#include "platform/storage/key_value_store.h"
 
 namespace SVServer::Server {
 

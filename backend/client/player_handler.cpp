@@ -11,7 +11,7 @@
 #include "core/device/app_delegate_blarevox.h"
 #include "core/facade/kestrun.h"
 #include "core/utils/encryption.h"
-#include "platform/advertising_id.h"
+#include "platform/device/advertising_id.h"
 
 namespace SVServer::Player {
 

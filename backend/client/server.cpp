@@ -22,8 +22,8 @@
 #include "core/utils/wait_for_threaded_task.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "platform/key_value_store.h"
-#include "platform/reachability.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/net/reachability.h"
 #include "platform/reset_hooks.h"
 
 namespace SVServer::Server {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 namespace HTTP {
 

@@ -12,7 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/ref.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 namespace HTTP {
 

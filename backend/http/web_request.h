@@ -2,7 +2,7 @@
 // The platform transfer behind one HTTP::Request: whether it was sent, and
 // the platform's answer, moved in once the transfer completed.
 
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 namespace HTTP {
 

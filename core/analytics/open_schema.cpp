@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 #include "platform/reset_hooks.h"
 
 namespace SVAnalytics {

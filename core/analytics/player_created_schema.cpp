@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 
 namespace SVAnalytics {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/device/culture_info.h"
-#include "platform/native_plugins.h"
+#include "platform/device/native_plugins.h"
 
 namespace SVCore {
 

@@ -1,6 +1,6 @@
 #include "core/device/app_delegate_blarevox.h"
 
-#include "platform/native_plugins.h"
+#include "platform/device/native_plugins.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore {

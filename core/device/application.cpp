@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "platform/device_info.h"
-#include "platform/link_opener.h"
+#include "platform/device/device_info.h"
+#include "platform/net/link_opener.h"
 
 namespace SVCore {
 

@@ -8,7 +8,7 @@
 #include "core/utils/encryption.h"
 #include "core/utils/time_utils.h"
 #include "engine/random.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 
 namespace SVCore::Utils {
 

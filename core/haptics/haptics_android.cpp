@@ -1,7 +1,7 @@
 #include "core/haptics/haptics_android.h"
 
-#include "platform/device_info.h"
-#include "platform/haptic_feedback.h"
+#include "platform/device/device_info.h"
+#include "platform/device/haptic_feedback.h"
 
 namespace SVHaptics::Haptics {
 

@@ -2,7 +2,7 @@
 // Whether the device is offline: no internet reachability through the
 // carrier's data network or a local network.
 
-#include "platform/reachability.h"
+#include "platform/net/reachability.h"
 
 namespace SVCore::Network {
 

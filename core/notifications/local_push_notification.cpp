@@ -3,7 +3,7 @@
 #include "core/facade/kestrun.h"
 #include "core/localisation/localisation_manager.h"
 #include "engine/log.h"
-#include "platform/local_notifications.h"
+#include "platform/device/local_notifications.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore::Notifications {

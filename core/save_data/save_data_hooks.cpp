@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/log.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore::SaveData {

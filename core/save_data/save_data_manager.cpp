@@ -22,7 +22,7 @@
 #include "core/save_data/buckets/bucket_subscription.h"
 #include "core/save_data/buckets/bucket_use_stats.h"
 #include "core/save_data/save_data_hooks.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 
 namespace SVCore::SaveData {
 

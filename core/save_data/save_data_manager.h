@@ -19,7 +19,7 @@
 #include "core/save_data/plain_object_json.h"
 #include "core/handles/handle_target.h"
 #include "core/json/json_value.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 
 namespace SVCore::SaveData {
 

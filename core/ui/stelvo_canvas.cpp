@@ -1,7 +1,7 @@
 #include "core/ui/stelvo_canvas.h"
 
 #include "engine/game_object.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 
 namespace SVCore::UI {
 

@@ -1,8 +1,8 @@
 #include "core/utils/compression.h"
 
 #include "core/text/text_encoding.h"
-#include "platform/crypto.h"
-#include "platform/gzip.h"
+#include "platform/codec/crypto.h"
+#include "platform/codec/gzip.h"
 
 namespace SVCore::Utils {
 

@@ -1,7 +1,7 @@
 #include "core/utils/crypto.h"
 
 #include "core/text/text_encoding.h"
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 
 namespace SVCore::Utils {
 

@@ -1,7 +1,7 @@
 #include "core/utils/encryption.h"
 
 #include "core/text/text_encoding.h"
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 
 namespace SVCore::Utils {
 

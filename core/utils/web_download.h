@@ -17,7 +17,7 @@
 #include <string>
 
 #include "engine/texture.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 namespace SVCore::Utils {
 

@@ -10,9 +10,9 @@
 #include "engine/texture_decoder.h"
 #include "engine/time.h"
 #include "platform/clock.h"
-#include "platform/crypto.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
+#include "platform/codec/crypto.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
 #include "platform/reset_hooks.h"
 
 namespace SVCore::Utils {

@@ -5,7 +5,7 @@
 #include "core/analytics/reward_ad_offered_schema.h"
 #include "core/localisation/localisation_manager.h"
 #include "core/stats/use_stats_manager.h"
-#include "platform/reachability.h"
+#include "platform/net/reachability.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_access.h"
 

@@ -3,7 +3,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 #include "tests/support/frame_driver.h"
 
 using namespace Engine;

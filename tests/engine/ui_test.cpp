@@ -13,7 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 #include "tests/support/frame_driver.h"
 
 using namespace Engine;

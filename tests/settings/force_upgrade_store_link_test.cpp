@@ -10,7 +10,7 @@
 #include "backend/client/popup_force_upgrade.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
-#include "platform/link_opener.h"
+#include "platform/net/link_opener.h"
 #include "settings/document/force_upgrade_store_link.h"
 #include "settings/settings_sections.h"
 #include "tests/support/service_fixture.h"

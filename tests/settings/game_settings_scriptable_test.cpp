@@ -14,7 +14,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "platform/link_opener.h"
+#include "platform/net/link_opener.h"
 #include "settings/document/game_settings_extensions.h"
 #include "settings/document/game_settings_scriptable.h"
 #include "settings/document/game_settings_scriptable_base.h"

@@ -12,7 +12,7 @@
 #include "core/ui/widgets/publish_button.h"
 #include "core/ui/widgets/settings_links.h"
 #include "engine/game_object.h"
-#include "platform/link_opener.h"
+#include "platform/net/link_opener.h"
 #include "settings/document/settings_pop_up_links.h"
 #include "settings/settings_sections.h"
 #include "tests/support/service_fixture.h"

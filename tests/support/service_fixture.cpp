@@ -1,9 +1,9 @@
 #include "tests/support/service_fixture.h"
 
 #include "engine/runtime.h"
-#include "platform/data_root.h"
-#include "platform/key_value_store.h"
-#include "platform/secret_store.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/storage/secret_store.h"
 
 namespace TestSupport {
 

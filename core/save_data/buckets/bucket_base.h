@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "core/json/json_value.h"
-#include "platform/gzip.h"
+#include "platform/codec/gzip.h"
 
 namespace SVCore::SaveData {
 

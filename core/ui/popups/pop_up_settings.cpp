@@ -13,8 +13,8 @@
 #include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/ui/button.h"
-#include "platform/link_opener.h"
-#include "platform/reachability.h"
+#include "platform/net/link_opener.h"
+#include "platform/net/reachability.h"
 
 namespace SVCore::UI {
 

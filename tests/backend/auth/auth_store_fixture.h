@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "platform/key_value_store.h"
-#include "platform/secret_store.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/storage/secret_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace TestSupport {

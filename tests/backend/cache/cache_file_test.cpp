@@ -21,10 +21,10 @@
 #include "backend/cache/cache_serializer.h"
 #include "backend/services/products/product.h"
 #include "engine/resources.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
-#include "platform/gzip.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
+#include "platform/codec/gzip.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/backend/cache/cache_test_support.h"
 
 namespace {

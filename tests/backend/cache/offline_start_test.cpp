@@ -11,9 +11,9 @@
 #include <string>
 
 #include "backend/cache/cache_serializer.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
-#include "platform/reachability.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
+#include "platform/net/reachability.h"
 #include "tests/backend/client/server_test_support.h"
 
 namespace QueueTest {

@@ -22,7 +22,7 @@
 #include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "platform/link_opener.h"
+#include "platform/net/link_opener.h"
 #include "tests/support/core_canvas.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"

@@ -20,7 +20,7 @@
 #include "engine/game_object.h"
 #include "core/facade/kestrun.h"
 #include "core/utils/encryption.h"
-#include "platform/advertising_id.h"
+#include "platform/device/advertising_id.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
 #include "tests/support/recording_doubles.h"

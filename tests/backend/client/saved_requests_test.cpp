@@ -11,8 +11,8 @@
 #include "backend/cache/cache_serializer.h"
 #include "engine/log.h"
 #include "platform/clock.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
 #include "tests/backend/client/server_test_support.h"
 
 namespace QueueTest {

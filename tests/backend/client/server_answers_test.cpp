@@ -13,7 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/support/core_canvas.h"
 #include "tests/support/recording_doubles.h"
 

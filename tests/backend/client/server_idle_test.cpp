@@ -6,7 +6,7 @@
 
 #include "tests/backend/client/server_test_support.h"
 
-#include "platform/reachability.h"
+#include "platform/net/reachability.h"
 #include "tests/support/allocation_counter.h"
 
 namespace QueueTest {

@@ -13,9 +13,9 @@
 #include "core/device/application.h"
 #include "engine/resources.h"
 #include "platform/clock.h"
-#include "platform/data_root.h"
-#include "platform/key_value_store.h"
-#include "platform/reachability.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/net/reachability.h"
 
 namespace QueueTest {
 namespace {

@@ -14,7 +14,7 @@
 #include "backend/client/server_module.h"
 #include "backend/services/gdpr/gdpr_server.h"
 #include "core/facade/kestrun.h"
-#include "platform/reachability.h"
+#include "platform/net/reachability.h"
 #include "tests/support/backend_client_fixture.h"
 
 namespace {

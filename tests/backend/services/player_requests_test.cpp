@@ -19,8 +19,8 @@
 #include "backend/services/player/players_request.h"
 #include "core/device/application.h"
 #include "engine/log.h"
-#include "platform/gzip.h"
-#include "platform/key_value_store.h"
+#include "platform/codec/gzip.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/support/backend_client_fixture.h"
 
 namespace {

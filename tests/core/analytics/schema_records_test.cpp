@@ -16,7 +16,7 @@
 #include "core/facade/kestrun.h"
 #include "platform/application_session.h"
 #include "platform/clock.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 

@@ -22,7 +22,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene_manager.h"
-#include "platform/file_system.h"
+#include "platform/storage/file_system.h"
 #include "tests/support/service_fixture.h"
 
 namespace {

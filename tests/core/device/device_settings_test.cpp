@@ -12,8 +12,8 @@
 #include "engine/game_object.h"
 #include "engine/messages.h"
 #include "engine/runtime.h"
-#include "platform/device_info.h"
-#include "platform/native_plugins.h"
+#include "platform/device/device_info.h"
+#include "platform/device/native_plugins.h"
 #include "tests/core/core_services_fixture.h"
 #include "tests/support/scoped_env.h"
 

@@ -6,8 +6,8 @@
 #include "core/facade/kestrun.h"
 #include "core/device/vendor_id.h"
 #include "engine/random.h"
-#include "platform/device_info.h"
-#include "platform/key_value_store.h"
+#include "platform/device/device_info.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/core/core_services_fixture.h"
 
 using CoreServicesTesting::CoreServicesTest;

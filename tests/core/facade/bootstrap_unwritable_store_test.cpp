@@ -17,7 +17,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sqlite_fault_injector.h"
 

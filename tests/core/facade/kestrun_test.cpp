@@ -16,7 +16,7 @@
 #include "core/save_data/save_data_manager.h"
 #include "engine/game_object.h"
 #include "engine/runtime.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 

@@ -19,8 +19,8 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "platform/device_info.h"
-#include "platform/haptic_feedback.h"
+#include "platform/device/device_info.h"
+#include "platform/device/haptic_feedback.h"
 #include "tests/core/core_services_fixture.h"
 
 namespace {

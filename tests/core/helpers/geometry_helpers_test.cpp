@@ -16,7 +16,7 @@
 #include "engine/physics/layers.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 #include "tests/support/frame_driver.h"
 
 using namespace SVCore::Utils;

@@ -10,9 +10,9 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
-#include "platform/local_notifications.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
+#include "platform/device/local_notifications.h"
 #include "tests/support/service_fixture.h"
 
 using SVCore::Notifications::LocalPushNotification;

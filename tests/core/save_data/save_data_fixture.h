@@ -18,8 +18,8 @@
 #include "core/save_data/project_save_data_interface.h"
 #include "core/save_data/save_data_manager.h"
 #include "engine/log.h"
-#include "platform/device_info.h"
-#include "platform/key_value_store.h"
+#include "platform/device/device_info.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/support/frame_driver.h"
 
 namespace SaveDataTesting {

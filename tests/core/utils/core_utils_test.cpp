@@ -11,8 +11,8 @@
 #include "core/utils/file_utils.h"
 #include "core/utils/time_utils.h"
 #include "platform/clock.h"
-#include "platform/crypto.h"
-#include "platform/gzip.h"
+#include "platform/codec/crypto.h"
+#include "platform/codec/gzip.h"
 
 using namespace SVCore::Utils;
 

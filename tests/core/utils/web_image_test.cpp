@@ -27,8 +27,8 @@
 #include "engine/time.h"
 #include "engine/ui/image.h"
 #include "platform/clock.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/test_pictures.h"
 

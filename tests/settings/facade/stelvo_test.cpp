@@ -33,7 +33,7 @@
 #include "engine/scene_manager.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
-#include "platform/reachability.h"
+#include "platform/net/reachability.h"
 #include "settings/facade/stelvo.h"
 #include "settings/service_layer.h"
 #include "tests/support/recording_doubles.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 #include "tests/support/loopback/loopback_json.h"
 #include "tests/support/loopback/loopback_request_rules.h"
 

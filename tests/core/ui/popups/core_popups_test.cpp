@@ -28,9 +28,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/rect_transform.h"
-#include "platform/device_info.h"
-#include "platform/native_plugins.h"
-#include "platform/reachability.h"
+#include "platform/device/device_info.h"
+#include "platform/device/native_plugins.h"
+#include "platform/net/reachability.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 

@@ -1,10 +1,10 @@
-#include "platform/local_notifications.h"
+#include "platform/device/local_notifications.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/data_root.h"
-#include "platform/file_system.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
 #include "platform/reset_hooks.h"
 
 namespace Platform {

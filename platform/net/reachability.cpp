@@ -1,4 +1,4 @@
-#include "platform/reachability.h"
+#include "platform/net/reachability.h"
 #include "platform/reset_hooks.h"
 
 #include <atomic>

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>

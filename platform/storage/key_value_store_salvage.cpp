@@ -1,4 +1,4 @@
-#include "platform/key_value_store_salvage.h"
+#include "platform/storage/key_value_store_salvage.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/storage/file_system.h"
 
 namespace Platform {
 

@@ -1,12 +1,12 @@
-#include "platform/secret_store.h"
+#include "platform/storage/secret_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "platform/data_root.h"
-#include "platform/file_system.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

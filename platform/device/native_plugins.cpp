@@ -1,9 +1,9 @@
-#include "platform/native_plugins.h"
+#include "platform/device/native_plugins.h"
 
 #include <set>
 #include <utility>
 
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 #include "platform/reset_hooks.h"
 
 namespace Platform {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/key_value_store.h"
-#include "platform/key_value_store_salvage.h"
+#include "platform/storage/file_system.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/storage/key_value_store_salvage.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

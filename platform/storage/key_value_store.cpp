@@ -1,4 +1,4 @@
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -15,9 +15,9 @@
 #include <variant>
 
 #include "platform/clock.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
-#include "platform/key_value_store_salvage.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
+#include "platform/storage/key_value_store_salvage.h"
 
 namespace Platform {
 

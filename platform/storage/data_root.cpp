@@ -1,4 +1,4 @@
-#include "platform/data_root.h"
+#include "platform/storage/data_root.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/file_system.h"
+#include "platform/storage/file_system.h"
 
 namespace Platform {
 

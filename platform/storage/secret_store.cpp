@@ -1,12 +1,12 @@
-#include "platform/secret_store.h"
+#include "platform/storage/secret_store.h"
 
 #include <sys/stat.h>
 
 #include <utility>
 
-#include "platform/crypto.h"
-#include "platform/data_root.h"
-#include "platform/file_system.h"
+#include "platform/codec/crypto.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
 
 namespace Platform {
 

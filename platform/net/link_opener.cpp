@@ -1,4 +1,4 @@
-#include "platform/link_opener.h"
+#include "platform/net/link_opener.h"
 #include "platform/reset_hooks.h"
 
 #include <cctype>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/link_opener.h"
+#include "platform/net/link_opener.h"
 
 namespace {
 

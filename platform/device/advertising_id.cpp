@@ -1,4 +1,4 @@
-#include "platform/advertising_id.h"
+#include "platform/device/advertising_id.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/data_root.h"
+#include "platform/storage/data_root.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/file_system.h"
+#include "platform/storage/key_value_store.h"
 #include "tests/support/sqlite_fault_injector.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/gzip.h"
+#include "platform/codec/gzip.h"
 
 #include <zlib.h>
 

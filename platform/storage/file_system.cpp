@@ -1,4 +1,4 @@
-#include "platform/file_system.h"
+#include "platform/storage/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 
 namespace Platform::FileSystem {
 

@@ -1,4 +1,4 @@
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/data_root.h"
-#include "platform/file_system.h"
+#include "platform/storage/data_root.h"
+#include "platform/storage/file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

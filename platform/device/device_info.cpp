@@ -1,4 +1,4 @@
-#include "platform/device_info.h"
+#include "platform/device/device_info.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/file_system.h"
+#include "platform/storage/file_system.h"
 #include "platform/reset_hooks.h"
 
 #ifndef HEIST_APP_VERSION

@@ -1,4 +1,4 @@
-#include "platform/haptic_feedback.h"
+#include "platform/device/haptic_feedback.h"
 
 #include "platform/reset_hooks.h"
 

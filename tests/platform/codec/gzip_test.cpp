@@ -1,10 +1,10 @@
-#include "platform/gzip.h"
+#include "platform/codec/gzip.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/crypto.h"
+#include "platform/codec/crypto.h"
 
 namespace {
 

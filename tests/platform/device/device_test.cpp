@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/device_info.h"
-#include "platform/reachability.h"
+#include "platform/device/device_info.h"
+#include "platform/net/reachability.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
