@@ -7,7 +7,10 @@
 // The group's name goes under "app_ad_group_type" and its type under
 // "app_ad_group_name": the stream's readers take the keys in that order.
 //
-//     AdImpressionSchema record({.adUnitID = "unit-1", .publisherRevenue = 0.0125});
+//     AdImpressionSchema::Impression impression;
+//     impression.adUnitID = "unit-1";
+//     impression.publisherRevenue = 0.0125;
+//     Kestrun::Analytics()->AddEvent(AdImpressionSchema(impression));
 
 #include <cstdint>
 #include <optional>
