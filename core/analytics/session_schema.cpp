@@ -12,6 +12,8 @@ std::string SessionSchema::StateName(State state) {
     return std::to_string(static_cast<int32_t>(state));
 }
 
-SessionSchema::SessionSchema(State state) : BaseSchema(EVENT_NAME) { SetTyped<Keys::AppActionContext>(StateName(state)); }
+SessionSchema::SessionSchema(State state) : BaseSchema(EVENT_NAME) {
+    SetTyped<Keys::AppActionContext>(StateName(state));
+}
 
 }  // namespace SVAnalytics

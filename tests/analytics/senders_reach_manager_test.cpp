@@ -80,7 +80,8 @@ TEST_F(SendersReachManagerTest, APopUpOpenedAndClosedSendsOneRecord) {
     Kestrun::InitialiseCoreKestrun(nullptr, nullptr, {}, &coreUI);
 
     using SendersReachManager::ShopPopUp;
-    auto shop = Engine::Prefab::FromBuilder("ShopPopUp", [](Engine::GameObject& root) { root.AddComponent<ShopPopUp>(); });
+    auto shop =
+        Engine::Prefab::FromBuilder("ShopPopUp", [](Engine::GameObject& root) { root.AddComponent<ShopPopUp>(); });
     for (int round = 0; round < 2; ++round) {
         auto* popup = SVUserInterface::PopUpBase::ShowPopup<ShopPopUp>(shop);
         ASSERT_NE(popup, nullptr);

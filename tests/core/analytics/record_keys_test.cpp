@@ -158,15 +158,18 @@ TEST_F(RecordKeysTest, EconomyRecords) {
     using Currency = CurrencyTransactionSchema::CurrencyType;
     const int64_t big = int64_t{5} << 32;  // beyond 32 bits: the balance keys are 64-bit
     const std::vector<Case> cases = {
-        {"hard currency ignores the code", [&] { return Make<CurrencyTransactionSchema>(Currency::HARD, "gems", -250, big, "shop"); },
+        {"hard currency ignores the code",
+         [&] { return Make<CurrencyTransactionSchema>(Currency::HARD, "gems", -250, big, "shop"); },
          "currency_transaction",
          {{"game_currency_type", "hard_currency"}, {"game_currency_adjustment", int64_t{-250}},
           {"game_currency_balance", big}, {"game_currency_context", "shop"}}},
-        {"soft currency without a code", [] { return Make<CurrencyTransactionSchema>(Currency::SOFT, "", 120, 620, "level_complete"); },
+        {"soft currency without a code",
+         [] { return Make<CurrencyTransactionSchema>(Currency::SOFT, "", 120, 620, "level_complete"); },
          "currency_transaction",
          {{"game_currency_type", "soft_currency"}, {"game_currency_adjustment", int64_t{120}},
           {"game_currency_balance", int64_t{620}}, {"game_currency_context", "level_complete"}}},
-        {"soft currency with a code", [] { return Make<CurrencyTransactionSchema>(Currency::SOFT, "keys", 1, 3, "prize_box"); },
+        {"soft currency with a code",
+         [] { return Make<CurrencyTransactionSchema>(Currency::SOFT, "keys", 1, 3, "prize_box"); },
          "currency_transaction",
          {{"game_currency_type", "soft_currency_keys"}, {"game_currency_adjustment", int64_t{1}},
           {"game_currency_balance", int64_t{3}}, {"game_currency_context", "prize_box"}}},
@@ -178,7 +181,8 @@ TEST_F(RecordKeysTest, EconomyRecords) {
         {"purchase restored", [] { return Make<IAPCompleteSchema>("no_ads", true, "EUR", 2.5f); }, "iap_complete",
          {{"app_iap_context", "restored"}, {"app_iap_id", "no_ads"}, {"app_iap_currency", "EUR"},
           {"app_iap_price", 2.5f}}},
-        {"purchase failed", [] { return Make<IAPFailedSchema>("coins_1", "UserCancelled", "USD", 1.99f); }, "iap_failed",
+        {"purchase failed", [] { return Make<IAPFailedSchema>("coins_1", "UserCancelled", "USD", 1.99f); },
+         "iap_failed",
          {{"app_iap_context", "UserCancelled"}, {"app_iap_id", "coins_1"}, {"app_iap_currency", "USD"},
           {"app_iap_price", 1.99f}}},
         {"progression, name only", [] { return Make<ProgressionSchema>("speed"); }, "progression",
@@ -190,7 +194,8 @@ TEST_F(RecordKeysTest, EconomyRecords) {
              record->SetValue(4);
              return std::unique_ptr<BaseSchema>(std::move(record));
          },
-         "progression", {{"app_action_type", "speed"}, {"app_action_context", "upgrade"}, {"app_action_value", int32_t{4}}}},
+         "progression",
+         {{"app_action_type", "speed"}, {"app_action_context", "upgrade"}, {"app_action_value", int32_t{4}}}},
     };
     ExpectCases(cases);
 }
