@@ -71,6 +71,13 @@ protected:
     BaseSchema(const BaseSchema&) = default;
     BaseSchema& operator=(const BaseSchema&) = default;
 
+    // Stores a value of P's declared C++ type: the records' own setters use
+    // this, so that no value of theirs is dropped by the exact-type rule.
+    template <class P>
+    void SetTyped(const typename P::Value& value) {
+        SetDictValue<P>(SVCore::Utils::JsonValue(value));
+    }
+
     // The back-end player id, or the empty text while there is none.
     static std::string CurrentPlayerId();
 

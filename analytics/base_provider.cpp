@@ -1,0 +1,10 @@
+#include "analytics/base_provider.h"
+
+namespace SVAnalytics {
+
+void BaseProvider::ProductPurchasedInternal(double, const std::string&, const std::string&, const std::string&,
+                                            const std::string&) {}
+
+void BaseProvider::AppSuspendHasBegun(bool) {}
+
+}  // namespace SVAnalytics
