@@ -42,6 +42,7 @@ protected:
 private:
     void Write(std::string line);
 
+    // The overlay text; reads as none once the engine destroyed it.
     Engine::Ref<Engine::Text> m_overlay;
     std::deque<std::string> m_lines;
 };

@@ -182,7 +182,7 @@ void AnalyticsHandler::SendEvent(const std::string& eventName, const std::vector
         table.Reserve(moreParams.size());
         for (const Param& param : moreParams) {
             if (table.Contains(param.name))
-                throw std::invalid_argument("An item with the same key has already been added. Key: " + param.name);
+                throw std::invalid_argument(" The parameter \"" + param.name + "\" is given more than once.");
             table.Set(param.name, Filter(param.value));
         }
         LogEvent(eventName, &table);

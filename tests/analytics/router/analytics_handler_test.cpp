@@ -262,7 +262,8 @@ TEST_F(RouterTest, ARepeatedParameterNameSendsNothingAndLogsTheErrorOnce) {
     const std::string message = log.Entries().front().message;
     const std::string text = "Analytic event ev with Param array contained errors.";
     EXPECT_EQ(message.substr(0, text.size()), text);
-    EXPECT_GT(message.size(), text.size()) << "followed by the exception's message";
+    EXPECT_EQ(message.substr(text.size()), " The parameter \"a\" is given more than once.")
+        << "followed by the exception's message";
 }
 
 // ---- isolation ----
