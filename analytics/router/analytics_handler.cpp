@@ -79,18 +79,11 @@ void AnalyticsHandler::ForEachProvider(Call&& call) {
 void AnalyticsHandler::Initialize(const std::optional<std::string>& userId) {
     FlushSession();
     s_providersList.clear();
-    // Each construction starts its outside service. A provider whose service
-    // fails to start is left out; the others still come.
-    const std::optional<std::string> attributionKey = AttributionSettings::LoadApiKey();
-    const auto add = [this](auto make) {
-        try {
-            RegisterProvider(make());
-        } catch (...) {
-        }
-    };
-    add([&] { return std::make_unique<AttributionProvider>(attributionKey); });
-    add([] { return std::make_unique<GameStatsProvider>(); });
-    add([] { return std::make_unique<SocialProvider>(); });
+    // Each construction starts its outside service; the attribution key is
+    // the deployment's (a missing or malformed one starts no service).
+    RegisterProvider(std::make_unique<AttributionProvider>(AttributionSettings::LoadApiKey()));
+    RegisterProvider(std::make_unique<GameStatsProvider>());
+    RegisterProvider(std::make_unique<SocialProvider>());
 
     SetUserIdOnProviders(userId);
     StartSession();
