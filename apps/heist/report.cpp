@@ -6,6 +6,7 @@
 
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
+#include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
 #include "backend/client/server_access.h"
 #include "core/audio/audio_interface.h"
@@ -69,6 +70,20 @@ void PrintAudio(const SVAudio::AudioManager* audio) {
     std::printf("\n");
 }
 
+// The named-event router's providers and how many named events it passed on.
+void PrintAnalytics() {
+    auto* access = SVCore::Kestrun::Analytics();
+    const auto* router = access ? dynamic_cast<const SVAnalytics::AnalyticsHandler*>(access->GetAnalyticsHandler())
+                                : nullptr;
+    if (!router) {
+        std::printf("analytics: none (no named-event router)\n");
+        return;
+    }
+    std::printf("analytics providers:");
+    for (const auto& name : router->ProviderNames()) std::printf(" %s", name.c_str());
+    std::printf("\nanalytics named events: %lld\n", static_cast<long long>(router->NamedEventCount()));
+}
+
 void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused) {
     std::printf("modules started:");
     for (const auto& m : boot.StartedModules()) std::printf(" %s", m.c_str());
@@ -90,6 +105,7 @@ void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused)
     if (auto* stats = boot.GetUseStatsManager())
         std::printf("boots: %d, sessions: %d, plays: %d\n", stats->GetNumberOfBoots(), stats->GetNumberOfSessions(),
                     stats->GetTotalNumberOfPlays());
+    PrintAnalytics();
     PrintAudio(boot.GetAudioManager());
     for (const auto& fanOut : boot.FanOuts()) {
         std::printf("%s:", fanOut.name.c_str());

@@ -1,14 +1,20 @@
 // The packaged boot scene with its real modules, offline: the pause fan-out
 // writes the back-end cache file and schedules the settings document's
 // reminders before the low-priority pause event, resume cancels them, and
-// quit writes the save buckets without telling notifications.
+// quit writes the save buckets without telling notifications; the real
+// analytics router flushes its providers on pause and quit, not on resume.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "analytics/analytics_layer.h"
+#include "analytics/providers/provider.h"
+#include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
 #include "core/bootstrap.h"
 #include "core/events/core_events.h"
@@ -35,6 +41,7 @@ protected:
         Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
         // As the game program sets the layers up before the boot scene.
         SVGameSettings::ServiceLayer::Install();
+        SVAnalytics::AnalyticsLayer::Install();
     }
 
     // The object-cache files in the data directory.
@@ -97,6 +104,43 @@ TEST_F(StartupFanOutTest, PauseWritesTheCacheAndSchedulesTheDocumentsRemindersRe
                                          {"high quit", true, 0},
                                          {"low quit", true, 0}}));
     EXPECT_EQ(LocalNotifications::CancelAllCount(), 2) << "once at start-up, once on resume; not on quit";
+}
+
+// Notes the sessions it is asked to flush.
+class FlushCounter : public SVAnalytics::Provider {
+public:
+    explicit FlushCounter(std::vector<std::string>& seen) : Provider("FlushCounter"), m_seen(seen) {}
+    void FlushSession() override { m_seen.push_back("flush"); }
+
+private:
+    std::vector<std::string>& m_seen;  // the test's, which outlives the run
+};
+
+TEST_F(StartupFanOutTest, TheRealRouterFlushesOnPauseAndQuitButNotOnResume) {
+    Engine::SceneManager::LoadSceneNow("Boot");
+    ASSERT_NE(SVCore::Kestrun::Analytics(), nullptr);
+    auto* router = dynamic_cast<SVAnalytics::AnalyticsHandler*>(SVCore::Kestrun::Analytics()->GetAnalyticsHandler());
+    ASSERT_NE(router, nullptr);
+    EXPECT_EQ(router->ProviderNames(), (std::vector<std::string>{"Tenjin", "GA", "Facebook"}));
+    std::vector<std::string> seen;
+    router->RegisterProvider(std::make_unique<FlushCounter>(seen));
+    CoreEvents::highPriorityOnApplicationPause.Subscribe([&](bool p) { seen.push_back(p ? "high pause" : "high resume"); });
+    CoreEvents::lowPriorityOnApplicationPause.Subscribe([&](bool p) { seen.push_back(p ? "low pause" : "low resume"); });
+    CoreEvents::highPriorityOnApplicationQuit.Subscribe([&] { seen.push_back("high quit"); });
+    CoreEvents::lowPriorityOnApplicationQuit.Subscribe([&] { seen.push_back("low quit"); });
+
+    Engine::Runtime::Instance().Pause(true);
+    Engine::Runtime::Instance().Pause(false);
+    Engine::Runtime::Instance().Quit();
+    EXPECT_EQ(seen, (std::vector<std::string>{"high pause", "flush", "low pause", "high resume", "low resume",
+                                              "high quit", "flush", "low quit"}));
+    const auto& fanOuts = SVCore::Bootstrap::Instance()->FanOuts();
+    ASSERT_EQ(fanOuts.size(), 3u);
+    for (const auto& fanOut : fanOuts) {
+        const std::string step = fanOut.name == "quit" ? "AnalyticsHandler.DoOnApplicationQuit"
+                                                        : "AnalyticsHandler.DoOnApplicationPause";
+        EXPECT_NE(std::find(fanOut.steps.begin(), fanOut.steps.end(), step), fanOut.steps.end()) << fanOut.name;
+    }
 }
 
 }  // namespace
