@@ -1,15 +1,17 @@
 #include "analytics/analytics_layer.h"
 
 #include "analytics/components/analytics.h"
+#include "analytics/records/analytics_manager.h"
 #include "analytics/router/analytics_handler.h"
 #include "core/bootstrap.h"
 
 namespace SVAnalytics {
 
-// MERGE POINT (schema-record manager): make the manager and start it here,
-// e.g. `auto manager = std::make_unique<AnalyticsManager>(); manager->Initialize();
-// return manager;`, and the start-up sequence lists "AnalyticsManager".
-std::unique_ptr<SVCore::IAnalyticsManager> AnalyticsLayer::MakeAnalyticsManager() { return nullptr; }
+std::unique_ptr<SVCore::IAnalyticsManager> AnalyticsLayer::MakeAnalyticsManager() {
+    auto manager = std::make_unique<AnalyticsManager>();
+    manager->Initialize();
+    return manager;
+}
 
 void AnalyticsLayer::Install() {
     SVGameplay::Analytics::RegisterComponentType();

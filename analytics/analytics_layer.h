@@ -16,7 +16,7 @@ public:
     static void Install();
 
     // The schema-record manager, made and started (Initialize) for the
-    // start-up sequence; none while the analytics layer has no manager.
+    // start-up sequence.
     static std::unique_ptr<SVCore::IAnalyticsManager> MakeAnalyticsManager();
 };
 

@@ -6,6 +6,7 @@
 
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
+#include "analytics/records/analytics_manager.h"
 #include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
 #include "backend/client/server_access.h"
@@ -70,7 +71,8 @@ void PrintAudio(const SVAudio::AudioManager* audio) {
     std::printf("\n");
 }
 
-// The named-event router's providers and how many named events it passed on.
+// The named-event router's providers and how many named events it passed
+// on; how many schema records the manager passed on.
 void PrintAnalytics() {
     auto* access = SVCore::Kestrun::Analytics();
     const auto* router = access ? dynamic_cast<const SVAnalytics::AnalyticsHandler*>(access->GetAnalyticsHandler())
@@ -82,6 +84,9 @@ void PrintAnalytics() {
     std::printf("analytics providers:");
     for (const auto& name : router->ProviderNames()) std::printf(" %s", name.c_str());
     std::printf("\nanalytics named events: %lld\n", static_cast<long long>(router->NamedEventCount()));
+    if (const auto* records = dynamic_cast<const SVAnalytics::AnalyticsManager*>(access->GetAnalyticsManager()))
+        std::printf("analytics records: %lld (schema providers: %zu)\n", static_cast<long long>(records->RecordCount()),
+                    records->ProviderCount());
 }
 
 void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused) {

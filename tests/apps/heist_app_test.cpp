@@ -207,7 +207,7 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager AppDelegateBlarevox "
                                     "DeviceSettingsManager CoreUI SVInputController NetworkSettingsManager "
                                     "LocalPushNotification CoreAccess ClientABTestSystem Server PlayerHandler "
-                                    "TextManager GameSettingsManager AnalyticsHandler AudioManager HapticsManager\n"),
+                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager AudioManager HapticsManager\n"),
               std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("boots: 1,"), std::string::npos) << first.output;
@@ -215,15 +215,18 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(first.output.find("audio: 13 channels, snapshot All, music MusicMenu (30.0 s clip, looping)"),
               std::string::npos)
         << first.output;
-    const size_t pause = first.output.find("\npause: CoreEvents.highPriorityOnApplicationPause "
+    const size_t pause = first.output.find("\npause: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                            "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
+                                           "AnalyticsManager.DoOnApplicationPause "
                                            "SaveDataManager.SaveToDisk Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
                                            "CoreEvents.lowPriorityOnApplicationPause\n");
-    const size_t resume = first.output.find("\nresume: CoreEvents.highPriorityOnApplicationPause "
+    const size_t resume = first.output.find("\nresume: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                             "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
+                                            "AnalyticsManager.DoOnApplicationPause "
                                             "Server.DoOnApplicationPause");
-    const size_t quit = first.output.find("\nquit: CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk "
-                                          "AnalyticsHandler.DoOnApplicationQuit Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
+    const size_t quit = first.output.find("\nquit: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationQuit "
+                                          "SaveDataManager.SaveToDisk AnalyticsHandler.DoOnApplicationQuit "
+                                          "AnalyticsManager.DoOnApplicationQuit Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
     ASSERT_NE(pause, std::string::npos) << first.output;
     ASSERT_NE(resume, std::string::npos) << first.output;
     ASSERT_NE(quit, std::string::npos) << first.output;
@@ -253,6 +256,7 @@ TEST(HeistApp, ARunStartsTheOutsideAnalyticsServicesAndNeverShowsTheAttributionK
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Contains(r.output, "\nanalytics providers: Tenjin GA Facebook\n")) << r.output;
     EXPECT_TRUE(Contains(r.output, "\nanalytics named events: ")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nanalytics records: ")) << r.output;
 
     std::ifstream log(dir.Path() + "/persistent/outside_services.log");
     ASSERT_TRUE(log) << "the stand-ins' call log";
@@ -335,8 +339,11 @@ TEST(HeistApp, TheDataDirectoryIsLockedAndQuitSignalsEndTheRunInOrder) {
         RunResult quit = first.Finish();
         EXPECT_EQ(quit.exitCode, c.exitCode) << quit.output;
         EXPECT_TRUE(Contains(quit.output, std::string(", quit on ") + c.name + "\n")) << quit.output;
-        EXPECT_TRUE(Contains(quit.output, "\npause: CoreEvents.highPriorityOnApplicationPause")) << quit.output;
-        EXPECT_TRUE(Contains(quit.output, "\nquit: CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk"))
+        EXPECT_TRUE(Contains(quit.output, "\npause: AnalyticsManager.AppSuspendHasBegun "
+                                          "CoreEvents.highPriorityOnApplicationPause"))
+            << quit.output;
+        EXPECT_TRUE(Contains(quit.output, "\nquit: AnalyticsManager.AppSuspendHasBegun "
+                                          "CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk"))
             << quit.output;
         EXPECT_TRUE(Contains(quit.output, "boots: 1,")) << quit.output;
 

@@ -14,6 +14,8 @@
 
 #include "analytics/analytics_layer.h"
 #include "analytics/providers/provider.h"
+#include "analytics/records/analytics_manager.h"
+#include "analytics/records/base_provider.h"
 #include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
 #include "core/bootstrap.h"
@@ -141,6 +143,43 @@ TEST_F(StartupFanOutTest, TheRealRouterFlushesOnPauseAndQuitButNotOnResume) {
                                                         : "AnalyticsHandler.DoOnApplicationPause";
         EXPECT_NE(std::find(fanOut.steps.begin(), fanOut.steps.end(), step), fanOut.steps.end()) << fanOut.name;
     }
+}
+
+// Notes what the schema-record manager hands on, by event name.
+class RecordCounter : public SVAnalytics::BaseProvider {
+public:
+    explicit RecordCounter(std::vector<std::string>& seen) : m_seen(seen) {}
+    void StartSession() override {}
+    void FlushSession() override { m_seen.push_back("flush"); }
+    void LogEventInternal(SVAnalytics::BaseSchema& record) override {
+        std::string line = record.EventName();
+        const auto& table = record.GetDataDictionary();
+        if (const auto* context = table.Find("app_action_context"); context && context->IsString())
+            line += " " + std::string(context->AsString());
+        m_seen.push_back(line);
+    }
+    void AppSuspendHasBegun(bool suspend) override { m_seen.push_back(suspend ? "suspend" : "unsuspend"); }
+
+private:
+    std::vector<std::string>& m_seen;  // the test's, which outlives the run
+};
+
+TEST_F(StartupFanOutTest, TheRealRecordManagerEndsAndStartsSessionsInThePauseFanOut) {
+    Engine::SceneManager::LoadSceneNow("Boot");
+    ASSERT_NE(SVCore::Kestrun::Analytics(), nullptr);
+    auto* manager = dynamic_cast<SVAnalytics::AnalyticsManager*>(SVCore::Kestrun::Analytics()->GetAnalyticsManager());
+    ASSERT_NE(manager, nullptr);
+    std::vector<std::string> seen;
+    manager->RegisterProvider(std::make_unique<RecordCounter>(seen));
+    CoreEvents::highPriorityOnApplicationPause.Subscribe([&](bool p) { seen.push_back(p ? "high pause" : "high resume"); });
+    CoreEvents::highPriorityOnApplicationQuit.Subscribe([&] { seen.push_back("high quit"); });
+
+    Engine::Runtime::Instance().Pause(true);
+    Engine::Runtime::Instance().Pause(false);
+    Engine::Runtime::Instance().Quit();
+    EXPECT_EQ(seen, (std::vector<std::string>{"suspend", "high pause", "app_session ENDED", "flush", "unsuspend",
+                                              "high resume", "app_session STARTED", "suspend", "high quit", "flush"}));
+    EXPECT_EQ(manager->RecordCount(), 2);
 }
 
 }  // namespace
