@@ -148,6 +148,8 @@ private:
 
     void Run();  // body of m_worker: runs a Worker until Shutdown()
     void Release(std::size_t bytes);
+    // Ends the worker's wait in the multi handle; any thread.
+    void WakeWorker();
 
     // Guards the fields from m_submitted to m_wakePending, shared by the calling
     // thread and the worker. Neither side calls curl or a callback while holding it.
@@ -167,6 +169,10 @@ private:
     // CURLM*, made and freed by the client; only the worker drives it, other
     // threads only wake it (curl_multi_wakeup may be called from any thread).
     void* m_multi = nullptr;
+    // An event counter the worker waits on beside its transfers, made and
+    // closed by the client; waking through it costs one write and one read
+    // (curl's own wake-up pair, the fallback when it is -1, costs more).
+    int m_wakeFd = -1;
     std::thread m_worker;
 };
 
