@@ -87,18 +87,19 @@ std::string OriginOf(const std::string& url) {
 // The origins of the last few URL authorities ("https://host:443" for
 // "https://Host/..."): reading a URL with curl's parser costs more than the
 // rest of queuing a transfer, and most transfers go to a handful of hosts.
-// The key is the URL up to the end of its authority (the first '/', '?' or '#'
-// after "//"), which is all the origin depends on; a URL without "//" is not
-// kept. Owned and used by one thread (the worker's).
+// The key is an http(s) URL up to the end of its authority (the first '/', '?'
+// or '#' after "://"), which is all the origin depends on; other URLs are read
+// each time. Owned and used by one thread (the worker's).
 class OriginCache {
 public:
     const std::string& Of(const std::string& url) {
-        const std::size_t scheme = url.find("//");
-        if (scheme == std::string::npos) {
+        const std::size_t scheme = url.find("://");
+        const std::string_view name = std::string_view(url).substr(0, scheme);
+        if (scheme == std::string::npos || !(EqualsIgnoreCase(name, "http") || EqualsIgnoreCase(name, "https"))) {
             m_uncached = OriginOf(url);
             return m_uncached;
         }
-        const std::string_view key = std::string_view(url).substr(0, url.find_first_of("/?#", scheme + 2));
+        const std::string_view key = std::string_view(url).substr(0, url.find_first_of("/?#", scheme + 3));
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].key != key) continue;
             if (i > 0) std::rotate(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(i),

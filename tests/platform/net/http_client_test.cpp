@@ -679,8 +679,9 @@ TEST_F(HttpClientTest, LongChainKeepsEveryAnswerOnceInOrderAndNothingOfTheReques
     client.Send(requestFor(0), next);
     auto deadline = std::chrono::steady_clock::now() + 60s;
     while (answers.size() < static_cast<std::size_t>(CHAIN) && std::chrono::steady_clock::now() < deadline) {
+        // A chained answer that arrives while its callback's round still runs is dispatched in that round.
         if (client.WaitForCompletion(1s)) {
-            EXPECT_EQ(client.DispatchCompletions(), 1u);  // one in flight at a time
+            EXPECT_GE(client.DispatchCompletions(), 1u);
         }
     }
     EXPECT_EQ(answers, expected);
