@@ -125,7 +125,12 @@ public:
     std::size_t PendingCount() const;
     // Waits until no transfer is running (every pending request awaits dispatch).
     bool WaitUntilIdle(std::chrono::milliseconds timeout);
-    // Waits until at least one finished request awaits dispatch.
+    // Sleeps (without spinning) until at least one finished request awaits
+    // dispatch or the time-out passes; true when one does, at once when one
+    // already does. The worker wakes the waiter as it hands a completion over,
+    // so a main thread with nothing to do until its next frame may wait here
+    // and dispatch as soon as it returns true (a chain of requests then costs a
+    // round trip per link, not a frame).
     bool WaitForCompletion(std::chrono::milliseconds timeout);
     // Bytes of answer bodies held now, running or awaiting dispatch.
     std::size_t BodyBytesInFlight() const;
