@@ -4,11 +4,12 @@
 //   batch:   1,000 GETs with 4 in flight, the peer keeping 4 reused handles busy;
 //   chained: 1,000 GETs one after the other, the next sent once the answer
 //            is in on the main thread; the peer reuses one handle.
-// Each repetition checks that both fetched the same bytes. The time compared
-// is the process's CPU time (both sides' work is spread over the same server
-// thread, and ours also over its worker); the wall time of each repetition is
-// printed after the table as WALL lines (min / median / max of the ratios of
-// the repetitions paired in the order they ran).
+// Each repetition checks that both fetched the same bytes. The CPU time kept
+// is the whole process's (both sides' work is spread over the same server
+// thread, and ours also over its worker thread), so the table's ratio counts
+// every thread's share; the wall time of each repetition is printed after the
+// table as WALL lines (min / median / max of the ratios of the repetitions,
+// paired in the order they ran).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
