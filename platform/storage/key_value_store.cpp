@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
+#include "platform/storage/key_value_store_log.h"
 #include "platform/storage/key_value_store_salvage.h"
 
 namespace Platform {
@@ -181,6 +182,9 @@ public:
             code = TryFlush();
         }
         if (code == SQLITE_OK) {
+            // Durable in the log; past the bound, into the main file too (a
+            // checkpoint that cannot finish now is tried by a later flush).
+            if (LogBytes() > m_options.checkpointLogBytes) TruncateLog();
             if (m_access != Access::Writable) {
                 m_access = Access::Writable;
                 Warn("key-value store: " + m_path + " takes writes again; the pending changes are saved");
@@ -207,6 +211,11 @@ public:
         m_pendingDeleteAll = true;
         for (const auto& [key, value] : m_values) m_pending.insert_or_assign(key, value);
         return TryFlush() == SQLITE_OK;
+    }
+
+    bool Checkpoint() override {
+        std::lock_guard lock(m_mutex);
+        return TruncateLog();
     }
 
     bool HasPendingChanges() const override {
@@ -260,11 +269,12 @@ private:
         return db;
     }
 
-    // The main file's bytes in an in-memory database. A commit still in the
-    // log beside it is not seen (every flush moves its commit into the file).
+    // The main file's bytes, with the commits of the log beside it applied,
+    // in an in-memory database.
     sqlite3* OpenCopyOfMainFile() const {
-        const auto bytes = FileSystem::ReadFile(m_path);
+        auto bytes = FileSystem::ReadFile(m_path);
         if (!bytes) return nullptr;
+        if (const auto log = FileSystem::ReadFile(m_path + "-wal")) bytes = KeyValueStoreLog::Apply(std::move(*bytes), *log);
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
@@ -362,11 +372,75 @@ private:
             throw SqliteError(SQLITE_READONLY, "key-value store: cannot open " + m_path + " for writing");
         }
         sqlite3_busy_timeout(m_db, m_options.busyTimeoutMillis);
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=FULL");
         // Deleted rows and freed pages are zeroed, so a salvage of a damaged
         // file can never bring back a value that was replaced or deleted.
         Exec("PRAGMA secure_delete=ON");
+        // The log's size after each commit, for the checkpoint bound. Unknown
+        // until the first commit: a log left by a killed run may be long.
+        m_logFrames = -1;
+        sqlite3_wal_hook(m_db, &SqliteKeyValueStore::OnCommit, this);
+        if (IsEmptyFile()) {
+            CreateFile();
+        } else {
+            Exec("PRAGMA journal_mode=WAL");
+        }
+        Exec("PRAGMA synchronous=FULL");
+        m_pageBytes = static_cast<std::size_t>(PageSize());
+    }
+
+    // A new file holds nothing to lose yet: its header, log mode and table are
+    // written without syncs, then the file is synced once. The first flush's
+    // commit syncs the log (with the frames written here, and its directory).
+    // Creating it at full sync costs seven syncs (the switch to the log alone
+    // goes through a rollback journal); a crash meanwhile leaves at worst a
+    // torn empty file, which the next open sets aside as damaged.
+    void CreateFile() {
+        Exec("PRAGMA synchronous=OFF");
+        Exec("PRAGMA journal_mode=WAL");
+        CreateTable();
+        sqlite3_file* file = nullptr;
+        int code = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+        if (code == SQLITE_OK && (file == nullptr || file->pMethods == nullptr)) code = SQLITE_IOERR_FSYNC;
+        if (code == SQLITE_OK) code = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+        if (code != SQLITE_OK) throw SqliteError(code, "key-value store: cannot sync the new file " + m_path);
+    }
+
+    bool IsEmptyFile() {
+        Statement count(m_db, "PRAGMA page_count");
+        const int code = sqlite3_step(count.Get());
+        if (code != SQLITE_ROW) throw SqliteError(code, std::string("key-value store: ") + sqlite3_errmsg(m_db));
+        return sqlite3_column_int64(count.Get(), 0) == 0;
+    }
+
+    // SQLite's commit hook (in place of its own checkpoint every thousand
+    // pages): the pages now in the log.
+    static int OnCommit(void* self, sqlite3*, const char*, int frames) {
+        static_cast<SqliteKeyValueStore*>(self)->m_logFrames = frames;
+        return SQLITE_OK;
+    }
+
+    int64_t PageSize() {
+        Statement size(m_db, "PRAGMA page_size");
+        const int code = sqlite3_step(size.Get());
+        if (code != SQLITE_ROW) throw SqliteError(code, std::string("key-value store: ") + sqlite3_errmsg(m_db));
+        return sqlite3_column_int64(size.Get(), 0);
+    }
+
+    // Bytes of the log as the last commit left it (a frame is a page and its
+    // header); 0 before the first commit of this connection.
+    std::size_t LogBytes() const {
+        constexpr std::size_t FRAME_HEADER = 24;
+        return m_logFrames <= 0 ? 0 : static_cast<std::size_t>(m_logFrames) * (m_pageBytes + FRAME_HEADER);
+    }
+
+    // The log into the main file, synced, and the log truncated; true when
+    // done (or when there was nothing to move).
+    bool TruncateLog() {
+        if (m_db == nullptr || m_logFrames == 0) return m_db != nullptr;
+        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        m_logFrames = 0;
+        return true;
     }
 
     void Disconnect() {
@@ -390,9 +464,8 @@ private:
         if (!report.empty()) throw SqliteError(SQLITE_CORRUPT, "key-value store: quick check failed: " + report);
     }
 
-    // One attempt: the pending changes in one transaction, then the log moved
-    // into the main file. SQLITE_OK, or the code of the step that failed (the
-    // changes then stay pending).
+    // One attempt: the pending changes in one transaction. SQLITE_OK, or the
+    // code of the step that failed (the changes then stay pending).
     int TryFlush() {
         if (m_db == nullptr) {
             try {
@@ -412,11 +485,7 @@ private:
             if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             return code;
         }
-        // Committed. Until the log is checkpointed the main file lacks it; when
-        // the checkpoint cannot finish, the changes stay pending and are
-        // written again (every change is idempotent) by the next flush.
-        code = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (code != SQLITE_OK) return code;
+        // Committed: synced in the log (synchronous=FULL), so durable.
         m_pending.clear();
         m_pendingDeleteAll = false;
         return SQLITE_OK;
@@ -505,6 +574,9 @@ private:
     std::map<std::string, std::optional<Value>, std::less<>> m_pending;
     bool m_pendingDeleteAll = false;
     Access m_access = Access::Writable;
+    // Pages in the log after the connection's last commit; -1 before it.
+    int m_logFrames = -1;
+    std::size_t m_pageBytes = 4096;
 };
 
 std::mutex s_defaultMutex;
