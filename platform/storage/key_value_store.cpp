@@ -104,6 +104,30 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+// A flush's statements, prepared once per connection (preparing them anew
+// cost a flush more CPU than its writes). Finalized before the connection
+// closes.
+struct FlushStatements {
+    explicit FlushStatements(sqlite3* db)
+        : begin(db, "BEGIN IMMEDIATE"),
+          commit(db, "COMMIT"),
+          upsert(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)"),
+          remove(db, "DELETE FROM entries WHERE key = ?1") {}
+
+    // Resets the row statements and lets go of the texts bound to them.
+    void Release() {
+        for (const Statement* statement : {&upsert, &remove}) {
+            sqlite3_reset(statement->Get());
+            sqlite3_clear_bindings(statement->Get());
+        }
+    }
+
+    Statement begin;
+    Statement commit;
+    Statement upsert;
+    Statement remove;
+};
+
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
     SqliteKeyValueStore(const std::string& path, const Options& options) : m_path(path), m_options(options) {
@@ -182,9 +206,13 @@ public:
             code = TryFlush();
         }
         if (code == SQLITE_OK) {
-            // Durable in the log; past the bound, into the main file too (a
-            // checkpoint that cannot finish now is tried by a later flush).
-            if (LogBytes() > m_options.checkpointLogBytes) TruncateLog();
+            // Durable in the log; past the bound, copied into the main file
+            // too. Passively: it waits for no other connection (one that
+            // cannot finish now is tried by the next flush), and the log is
+            // then written again from its start in place, which syncs faster
+            // than a log that grows again from nothing.
+            if (LogBytes() > m_options.checkpointLogBytes)
+                sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             if (m_access != Access::Writable) {
                 m_access = Access::Writable;
                 Warn("key-value store: " + m_path + " takes writes again; the pending changes are saved");
@@ -427,7 +455,8 @@ private:
     }
 
     // Bytes of the log as the last commit left it (a frame is a page and its
-    // header); 0 before the first commit of this connection.
+    // header; the log starts again after a checkpoint that moved all of it);
+    // 0 before the first commit of this connection.
     std::size_t LogBytes() const {
         constexpr std::size_t FRAME_HEADER = 24;
         return m_logFrames <= 0 ? 0 : static_cast<std::size_t>(m_logFrames) * (m_pageBytes + FRAME_HEADER);
@@ -444,6 +473,7 @@ private:
     }
 
     void Disconnect() {
+        m_statements.reset();
         sqlite3_close(m_db);
         m_db = nullptr;
     }
@@ -476,10 +506,15 @@ private:
                 return error.Code();
             }
         }
-        int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        try {
+            if (!m_statements) m_statements = std::make_unique<FlushStatements>(m_db);
+        } catch (const SqliteError& error) {
+            return error.Code();
+        }
+        int code = Run(m_statements->begin);
         if (code != SQLITE_OK) return code;
         code = WritePending();
-        if (code == SQLITE_OK) code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) code = Run(m_statements->commit);
         if (code != SQLITE_OK) {
             // Leaves the file at the last good state; the changes stay pending.
             if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -533,13 +568,12 @@ private:
                 const int code = sqlite3_exec(m_db, "DELETE FROM entries", nullptr, nullptr, nullptr);
                 if (code != SQLITE_OK) return code;
             }
-            Statement upsert(m_db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)");
-            Statement remove(m_db, "DELETE FROM entries WHERE key = ?1");
+            // The texts stay in m_pending until the statements are reset.
             for (const auto& [key, change] : m_pending) {
-                sqlite3_stmt* statement = change ? upsert.Get() : remove.Get();
+                sqlite3_stmt* statement = change ? m_statements->upsert.Get() : m_statements->remove.Get();
                 sqlite3_reset(statement);
                 sqlite3_clear_bindings(statement);
-                sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
                 if (change) {
                     if (const auto* i = std::get_if<int32_t>(&*change)) {
                         sqlite3_bind_int(statement, 2, static_cast<int>(ValueType::Int));
@@ -551,16 +585,27 @@ private:
                         const auto& text = std::get<std::string>(*change);
                         sqlite3_bind_int(statement, 2, static_cast<int>(ValueType::Text));
                         sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()),
-                                          SQLITE_TRANSIENT);
+                                          SQLITE_STATIC);
                     }
                 }
                 const int code = sqlite3_step(statement);
-                if (code != SQLITE_DONE) return code == SQLITE_ROW ? SQLITE_ERROR : code;
+                if (code != SQLITE_DONE) {
+                    m_statements->Release();
+                    return code == SQLITE_ROW ? SQLITE_ERROR : code;
+                }
             }
+            m_statements->Release();
             return SQLITE_OK;
         } catch (const SqliteError& error) {
             return error.Code();
         }
+    }
+
+    // Steps a statement without results once; SQLITE_OK or the failing code.
+    static int Run(const Statement& statement) {
+        const int code = sqlite3_step(statement.Get());
+        sqlite3_reset(statement.Get());
+        return code == SQLITE_DONE ? SQLITE_OK : code;
     }
 
     mutable std::mutex m_mutex;
@@ -568,6 +613,8 @@ private:
     const Options m_options;
     // The open connection; none after a failed reconnect (the next flush retries).
     sqlite3* m_db = nullptr;
+    // Prepared on the first flush of m_db, finalized before it closes.
+    std::unique_ptr<FlushStatements> m_statements;
     // Current view: stored values with the pending changes applied.
     std::map<std::string, Value, std::less<>> m_values;
     // Changes since the last flush: a value, or nullopt for a deletion.

@@ -3,10 +3,12 @@
 // Writes go to memory first; Flush() writes every change since the last flush
 // in one transaction, so a crash never leaves half of one. The transaction is
 // durable when Flush answers true: it lands in SQLite's write-ahead log, synced
-// at commit (one sync per flush). Checkpoint() moves the log into the main
-// file and truncates it; the app calls it at pause and quit, and a flush that
-// leaves the log over Options::checkpointLogBytes does it too. A damaged log
-// loses at most the flushes since the last checkpoint; the store keeps saving.
+// at commit (one sync per flush). A flush that leaves the log over
+// Options::checkpointLogBytes copies it into the main file (a passive
+// checkpoint; the log is then written again from its start). Checkpoint()
+// copies it and truncates the log; the app calls it at pause and quit. A
+// damaged log loses at most the flushes since the last checkpoint; the store
+// keeps saving.
 // Damage: the file is checked at open (SQLite's quick check). A damaged file
 // is never written over: it is set aside as "<file>.damaged-<ms since 1970>"
 // and a new file started, carrying over the rows that still read back
@@ -59,7 +61,7 @@ public:
         // How long a flush waits for another connection's lock before it fails.
         int busyTimeoutMillis = 2000;
         // A flush that leaves more than this in the log checkpoints it (so a
-        // damaged log can take at most this much with it). About 50 saves of
+        // damaged log can take at most this much with it). Some 30 saves of
         // a few-KB bucket: the checkpoint's syncs then add little per flush.
         std::size_t checkpointLogBytes = 256 * 1024;
     };
