@@ -72,9 +72,11 @@ TEST_F(KeyValueStoreSyncTest, AFlushIsOneSyncAndACheckpointOnlyWhenThereIsSometh
     EXPECT_LE(SyncsOf([&] { ASSERT_TRUE(Save(*store, 5)); }), 2);
     EXPECT_LE(SyncsOf([&] { store.reset(); }), 2);
 
-    // Opening an existing file writes nothing.
+    // Opening an existing file writes nothing, nor does a checkpoint (a pause)
+    // before anything was flushed.
     EXPECT_EQ(SyncsOf([&] { store = KeyValueStore::Open(m_path); }), 0);
     EXPECT_EQ(store->GetString("BUCKET"), Bucket(5));
+    EXPECT_EQ(SyncsOf([&] { EXPECT_TRUE(store->Checkpoint()); }), 0);
 }
 
 TEST_F(KeyValueStoreSyncTest, PastTheBoundAFlushCheckpointsSoTheLogStaysSmallAndFlushesCostUnderTwoSyncs) {
