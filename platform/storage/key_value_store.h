@@ -61,9 +61,10 @@ public:
         // How long a flush waits for another connection's lock before it fails.
         int busyTimeoutMillis = 2000;
         // A flush that leaves more than this in the log checkpoints it (so a
-        // damaged log can take at most this much with it). Some 30 saves of
-        // a few-KB bucket: the checkpoint's syncs then add little per flush.
-        std::size_t checkpointLogBytes = 256 * 1024;
+        // damaged log can take at most this much with it). Some 120 saves of
+        // a few-KB bucket: the checkpoint's three syncs then add about 0.02
+        // per flush. Pause and quit checkpoint anyway.
+        std::size_t checkpointLogBytes = 1024 * 1024;
     };
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, const Options& options);
     // As Open, but a damaged file is set aside and replaced by a new store
