@@ -198,6 +198,14 @@ public:
         if (!m_pendingDeleteAll && m_pending.empty()) return true;
         // The file's rows are unknown to this run: writing would replace them.
         if (m_access == Access::MemoryOnly) return false;
+        // Past the bound, the log is first copied into the main file.
+        // Passively: it waits for no other connection (one that cannot finish
+        // now is tried by the next flush). This flush's commit then writes the
+        // log again from its start, in place: that syncs faster than a log
+        // that grows again from nothing, and the log does not sit holding
+        // only frames already copied until some later flush.
+        if (m_db != nullptr && LogBytes() > m_options.checkpointLogBytes)
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         int code = TryFlush();
         if ((code & 0xFF) == SQLITE_READONLY) {
             // The connection cannot write (SQLite opens read-only after a
@@ -206,13 +214,6 @@ public:
             code = TryFlush();
         }
         if (code == SQLITE_OK) {
-            // Durable in the log; past the bound, copied into the main file
-            // too. Passively: it waits for no other connection (one that
-            // cannot finish now is tried by the next flush), and the log is
-            // then written again from its start in place, which syncs faster
-            // than a log that grows again from nothing.
-            if (LogBytes() > m_options.checkpointLogBytes)
-                sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             if (m_access != Access::Writable) {
                 m_access = Access::Writable;
                 Warn("key-value store: " + m_path + " takes writes again; the pending changes are saved");

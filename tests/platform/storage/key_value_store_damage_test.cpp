@@ -271,6 +271,70 @@ TEST_F(KeyValueStoreDamageTest, ADamagedLogLosesAtMostTheFlushesSinceTheLastChec
     }
 }
 
+// Past the log bound a flush copies the log into the main file first: a
+// damaged log then loses only the flushes since, whichever flush it was.
+TEST_F(KeyValueStoreDamageTest, PastTheLogBoundADamagedLogLosesOnlyTheFlushesSinceTheLastCheckpoint) {
+    const auto bucket = [](int round) { return "round " + std::to_string(round) + std::string(2000, 'a' + round % 26); };
+    KeyValueStore::Options options;
+    options.checkpointLogBytes = 16 * 1024;  // a few saves
+    TestSupport::SqliteFaultInjector faults;
+    for (const int last : {9, 10, 11, 12, 13}) {
+        std::string mainFile, log;
+        {
+            FileSystem::RemoveAll(m_dir.Path());
+            FileSystem::CreateDirectories(m_dir.Path());
+            auto store = KeyValueStore::Open(m_path, options);
+            for (int round = 1; round <= last; ++round) {
+                store->SetInt("round", round);
+                store->SetString("BUCKET", bucket(round));
+                ASSERT_TRUE(store->Flush());
+            }
+            mainFile = ReadAll(m_path);
+            log = ReadAll(m_path + "-wal");
+        }
+        std::string firstFrameDamaged = log;
+        for (std::size_t k = 32 + 24; k < 32 + 24 + 64 && k < log.size(); ++k)
+            firstFrameDamaged[k] = static_cast<char>(~firstFrameDamaged[k]);
+        struct Case {
+            const char* log;
+            std::string bytes;
+            bool lost;
+        } cases[] = {
+            {"intact", log, false},
+            {"first frame damaged", firstFrameDamaged, true},
+            {"garbage", std::string(log.size(), '\x5A'), true},
+        };
+        for (const auto& c : cases) {
+            for (const Fault fault : {Fault::None, Fault::ReadOnlyMedia}) {
+                SCOPED_TRACE(std::to_string(last) + " flushes, log " + c.log +
+                             (fault == Fault::None ? ", writable" : ", read-only media"));
+                WriteAll(m_path, mainFile);
+                WriteAll(m_path + "-wal", c.bytes);
+                FileSystem::Remove(m_path + "-shm");
+                faults.Set(fault);
+                testing::internal::CaptureStderr();
+                auto store = KeyValueStore::OpenOrRecover(m_path);
+                testing::internal::GetCapturedStderr();
+                faults.Set(Fault::None);
+                const int round = store->GetInt("round");
+                EXPECT_EQ(store->GetString("BUCKET"), bucket(round)) << "one flush, one transaction";
+                if (c.lost) {
+                    // The log held the last flush at least, and a few at most.
+                    EXPECT_LT(round, last);
+                    EXPECT_GE(round, last - 6);
+                } else {
+                    EXPECT_EQ(round, last);
+                }
+                store->SetInt("round", 100);
+                EXPECT_TRUE(store->Flush());
+                store.reset();
+                EXPECT_TRUE(AsideFiles().empty());
+                EXPECT_EQ(KeyValueStore::Open(m_path)->GetInt("round"), 100);
+            }
+        }
+    }
+}
+
 TEST_F(KeyValueStoreDamageTest, AReadOnlyFileIsNoDamageAndIsWrittenOnceItCanBe) {
     if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind the superuser";
     WriteSample();
