@@ -405,7 +405,8 @@ private:
         // file can never bring back a value that was replaced or deleted.
         Exec("PRAGMA secure_delete=ON");
         // The log's size after each commit, for the checkpoint bound. Unknown
-        // until the first commit: a log left by a killed run may be long.
+        // until the first commit: a log left by a killed run may be long. The
+        // hook holds this store, which closes m_db before it goes.
         m_logFrames = -1;
         sqlite3_wal_hook(m_db, &SqliteKeyValueStore::OnCommit, this);
         if (IsEmptyFile()) {
