@@ -352,8 +352,9 @@ void Bootstrap::KeepFanOut(FanOut fanOut) {
 
 void Bootstrap::WriteSaveData() {
     // Every dirty bucket, then a flush of the key-value store (a failed flush
-    // is logged and the changes stay pending for the next one).
-    m_saveDataManager->Save();
+    // is logged and the changes stay pending for the next one), then its log
+    // into the main file: the app may be killed while paused or after quit.
+    m_saveDataManager->SaveAndCheckpoint();
 }
 
 void Bootstrap::OnApplicationPause(bool paused) {
