@@ -4,7 +4,7 @@
 #include "backend/http/http_request.h"
 #include "backend/model/json.h"
 #include "core/text/percent_encoding.h"
-#include "core/utils/crypto.h"
+#include "core/utils/hmac_signer.h"
 #include "platform/codec/crypto.h"
 
 namespace SVServer::Server {
@@ -29,6 +29,12 @@ std::string ValueText(const JsonValue& value) {
 
 JsonTable AuthPayload::CreateAuthPayload(const AuthDetails& auth, Request& request, std::string_view uri,
                                          std::string_view applicationVersion) {
+    SVCore::Utils::HMACSigner signer;
+    return CreateAuthPayload(auth, request, uri, applicationVersion, signer);
+}
+
+JsonTable AuthPayload::CreateAuthPayload(const AuthDetails& auth, Request& request, std::string_view uri,
+                                         std::string_view applicationVersion, SVCore::Utils::HMACSigner& signer) {
     request.requestData.uri = std::string(uri);
     std::string requestData = request.requestData.GetJson();
 
@@ -45,7 +51,7 @@ JsonTable AuthPayload::CreateAuthPayload(const AuthDetails& auth, Request& reque
     // send (another address after an environment change), the kept signature
     // would no longer match it.
     if (!auth.authCreationKey().empty())
-        request.requestHash = SVCore::Utils::Crypto::GetHMAC(auth.authCreationKey(), requestData);
+        request.requestHash = signer.GetHMAC(auth.authCreationKey(), requestData);
     if (request.requestHash) payload.Set("request_data_hash", *request.requestHash);
     if (!auth.authPlayerId().empty()) payload.Set("auth_player_id", auth.authPlayerId());
     return payload;
@@ -69,7 +75,15 @@ std::string AuthPayload::SerializePayload(const JsonTable& payload) {
 std::shared_ptr<HTTP::Request> AuthPayload::CreateHttpRequest(const AuthDetails& auth, Request& request,
                                                               std::string_view uriPrefix,
                                                               std::string_view applicationVersion) {
-    JsonTable payload = CreateAuthPayload(auth, request, uriPrefix, applicationVersion);
+    SVCore::Utils::HMACSigner signer;
+    return CreateHttpRequest(auth, request, uriPrefix, applicationVersion, signer);
+}
+
+std::shared_ptr<HTTP::Request> AuthPayload::CreateHttpRequest(const AuthDetails& auth, Request& request,
+                                                              std::string_view uriPrefix,
+                                                              std::string_view applicationVersion,
+                                                              SVCore::Utils::HMACSigner& signer) {
+    JsonTable payload = CreateAuthPayload(auth, request, uriPrefix, applicationVersion, signer);
     if (request.unAuthPayload)
         for (const auto& [name, value] : *request.unAuthPayload) payload.Set(name, value);
 
