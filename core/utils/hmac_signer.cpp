@@ -1,6 +1,7 @@
 #include "core/utils/hmac_signer.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "core/text/text_encoding.h"
 #include "platform/codec/crypto.h"
@@ -9,8 +10,18 @@ namespace SVCore::Utils {
 
 namespace {
 
+// Eight bytes at a time: a request text is a few hundred bytes.
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    std::size_t i = 0;
+    uint64_t high = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & HIGH_BITS) == 0;
 }
 
 }  // namespace
