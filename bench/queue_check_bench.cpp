@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -368,7 +369,9 @@ int main(int argc, char** argv) {
         // Fewer sends than the bound make one check; a full bound per check otherwise.
         BenchRatio::Require(g_backlogs.at(10000)->Checks() == static_cast<int>(10000 / BOUND), "unexpected bound");
 
-        PrintLongestCheck(*g_backlogs.at(10000), 5);
+        // QUEUE_BENCH_NO_LONGEST=1 skips these rounds, e.g. to count instructions
+        // under callgrind, where settling 10,000 items takes minutes.
+        if (!std::getenv("QUEUE_BENCH_NO_LONGEST")) PrintLongestCheck(*g_backlogs.at(10000), 5);
 
         std::vector<BenchRatio::Comparison> comparisons;
         for (int n : SIZES)

@@ -40,9 +40,8 @@ void WithValueText(const JsonValue& value, const Use& use) {
 // Appends "name=value" pairs, escaped, joined by "&", to `out`.
 void AppendQuery(std::string& out, const JsonTable& payload) {
     using SVCore::Utils::PercentEncoding;
-    // Exactly the length of the query first (and the escape's two bytes of
-    // room): one allocation, no larger than it needs.
-    std::size_t size = out.size() + payload.Size() * 2 + 2;
+    // Exactly the length of the query first: one allocation, no larger than it needs.
+    std::size_t size = out.size() + payload.Size() * 2;
     for (const auto& [name, value] : payload) {
         size += PercentEncoding::EscapedUnreservedSize(name);
         WithValueText(value, [&](std::string_view text) { size += PercentEncoding::EscapedUnreservedSize(text); });
@@ -110,7 +109,7 @@ struct AddToQuery {
     // Appends "name=text" pairs, escaped, joined by "&", sized exactly first.
     void AppendTo(std::string& out) const {
         using SVCore::Utils::PercentEncoding;
-        std::size_t size = out.size() + 2 * count + 2;  // the escape's two bytes of room included
+        std::size_t size = out.size() + 2 * count;
         for (std::size_t i = 0; i < count; ++i)
             size += PercentEncoding::EscapedUnreservedSize(members[i].name) +
                     PercentEncoding::EscapedUnreservedSize(members[i].text);

@@ -12,9 +12,7 @@ public:
     // "%" and two upper-case hex digits (so a space is "%20", "+" is "%2B").
     // Bytes are taken as they are.
     static std::string EscapeUnreserved(std::string_view text);
-    // The same, appended to `out` (no text of its own in between). It needs
-    // room for two bytes more than it appends (written, then trimmed): a
-    // caller that reserves must reserve them too.
+    // The same, appended to `out` (no text of its own in between).
     static void AppendEscapedUnreserved(std::string& out, std::string_view text);
     // The length of the escaped text.
     static std::size_t EscapedUnreservedSize(std::string_view text);
