@@ -11,7 +11,8 @@
 // of real time a check sends waiting items (signed, see AuthPayload), at most
 // MAX_SENDS_PER_CHECK of them, in queue order from where the last check
 // stopped, so a backlog goes out over several checks and every waiting item
-// has its turn; the answer is decoded on two worker threads (envelope, then answer document)
+// has its turn (the check at a pause is bounded the same way). The answer is
+// decoded on two worker threads (envelope, then answer document)
 // while a routine waits frame by frame, turned into a ResponseObjectHandler
 // through the object cache and handed to the requesters.
 //
