@@ -16,6 +16,9 @@
 #include "backend/model/server_object_mappings.h"
 #include "tests/backend/model/record_test_types.h"
 #include "tests/support/frame_driver.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -317,7 +320,7 @@ TEST_F(RecordModelTest, ParsedFieldsHoldTheirTypedValues) {
     EXPECT_EQ(record.localOnly, 0);
     EXPECT_FALSE(record.isTempObject);
     ASSERT_TRUE(record.GetResponseData().has_value());
-    EXPECT_EQ(record.GetResponseData()->Find("text")->AsString(), "t");
+    EXPECT_EQ(MemberOf(*record.GetResponseData(), "text").AsString(), "t");
 
     // Parsing a table handed over keeps it as the source object as well.
     JsonTable answer{{"text", "moved"}, {"count", 1}};
@@ -433,7 +436,7 @@ TEST_F(RecordModelTest, WritingPopulatesAnUnpopulatedRecordFirst) {
     EXPECT_EQ(record.updatedOn, 3);
     EXPECT_FALSE(record.text.has_value());
 
-    EXPECT_EQ(record.GenerateHashTable(false).Find("text")->AsString(), "late");
+    EXPECT_EQ(MemberOf(record.GenerateHashTable(false), "text").AsString(), "late");
     EXPECT_TRUE(record.IsPopulated());
 
     Sink other;
@@ -470,9 +473,9 @@ TEST_F(RecordModelTest, StoredFormKeepsEveryDeclaredFieldExactly) {
     record.SetWriteToDisk();
 
     const JsonTable stored = record.GenerateStoredTable();
-    EXPECT_EQ(stored.Find("isTempObject")->AsBool(), true);
-    EXPECT_EQ(stored.Find("localOnly")->AsInt(), 77);
-    EXPECT_TRUE(stored.Find("part")->IsNone());
+    EXPECT_EQ(MemberOf(stored, "isTempObject").AsBool(), true);
+    EXPECT_EQ(MemberOf(stored, "localOnly").AsInt(), 77);
+    EXPECT_TRUE(MemberOf(stored, "part").IsNone());
 
     Sink loaded;
     loaded.part = std::make_shared<Part>();  // replaced by the stored none
