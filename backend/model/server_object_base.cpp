@@ -257,12 +257,12 @@ void ServerObjectBase::ParseResponse(const JsonTable& responseData, bool populat
 }
 
 void ServerObjectBase::ParseResponse(JsonTable&& responseData, bool populateNow) {
-    m_responseData = std::move(responseData);
+    m_responseData = JsonValue(std::move(responseData));
     if (populateNow) {
-        ParseResponseInternal(*m_responseData, false);
+        ParseResponseInternal(m_responseData.AsTable(), false);
         m_populated = true;
     } else {
-        ParseResponePartial(*m_responseData, false);
+        ParseResponePartial(m_responseData.AsTable(), false);
     }
 }
 
@@ -306,9 +306,39 @@ void ServerObjectBase::ParseResponseForKeys(const JsonTable& responseData, const
 }
 
 void ServerObjectBase::Populate() {
-    if (m_populated || !m_responseData) return;
-    ParseResponseInternal(*m_responseData, false);
+    const JsonTable* source = m_responseData.GetTable();
+    if (m_populated || !source) return;
+    ParseResponseInternal(*source, false);
     m_populated = true;
+}
+
+ServerObjectBase::ServerObjectBase(const ServerObjectBase& other)
+    : m_responseData(other.m_responseData),
+      m_dependantQueueItem(other.m_dependantQueueItem
+                               ? std::make_unique<std::shared_ptr<Server::QueueItem>>(*other.m_dependantQueueItem)
+                               : nullptr),
+      m_populated(other.m_populated),
+      m_writeToDisk(other.m_writeToDisk) {}
+
+ServerObjectBase& ServerObjectBase::operator=(const ServerObjectBase& other) {
+    if (this != &other) {
+        m_responseData = other.m_responseData;
+        SetQueueItemDependancy(other.QueueItemDependancy());
+        m_populated = other.m_populated;
+        m_writeToDisk = other.m_writeToDisk;
+    }
+    return *this;
+}
+
+const std::shared_ptr<Server::QueueItem>& ServerObjectBase::QueueItemDependancy() const {
+    static const std::shared_ptr<Server::QueueItem> NONE;
+    return m_dependantQueueItem ? *m_dependantQueueItem : NONE;
+}
+
+void ServerObjectBase::SetQueueItemDependancy(std::shared_ptr<Server::QueueItem> item) {
+    if (!item) m_dependantQueueItem.reset();
+    else if (m_dependantQueueItem) *m_dependantQueueItem = std::move(item);
+    else m_dependantQueueItem = std::make_unique<std::shared_ptr<Server::QueueItem>>(std::move(item));
 }
 
 // ---- Writing ----

@@ -319,13 +319,14 @@ TEST_F(RecordModelTest, ParsedFieldsHoldTheirTypedValues) {
     // Fields without a JSON key are never parsed.
     EXPECT_EQ(record.localOnly, 0);
     EXPECT_FALSE(record.isTempObject);
-    ASSERT_TRUE(record.GetResponseData().has_value());
+    ASSERT_NE(record.GetResponseData(), nullptr);
     EXPECT_EQ(MemberOf(*record.GetResponseData(), "text").AsString(), "t");
 
     // Parsing a table handed over keeps it as the source object as well.
     JsonTable answer{{"text", "moved"}, {"count", 1}};
     record.ParseResponse(std::move(answer), true);
     EXPECT_EQ(record.text, "moved");
+    ASSERT_NE(record.GetResponseData(), nullptr);
     EXPECT_EQ(*record.GetResponseData(), JsonTable({{"text", "moved"}, {"count", 1}}));
 }
 
@@ -372,7 +373,7 @@ TEST_F(RecordModelTest, CloneCopiesThroughTheFullForm) {
     // The copy has its own nested records and no source object.
     EXPECT_NE(copy.part, source.part);
     EXPECT_FALSE(copy.IsPopulated());
-    EXPECT_FALSE(copy.GetResponseData().has_value());
+    EXPECT_EQ(copy.GetResponseData(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -491,7 +492,7 @@ TEST_F(RecordModelTest, StoredFormKeepsEveryDeclaredFieldExactly) {
     EXPECT_EQ(loaded.raw, record.raw);
     // A record read back is unpopulated, keeps no source object and no cache state.
     EXPECT_FALSE(loaded.IsPopulated());
-    EXPECT_FALSE(loaded.GetResponseData().has_value());
+    EXPECT_EQ(loaded.GetResponseData(), nullptr);
     EXPECT_FALSE(loaded.ShouldWriteToDisk());
 }
 
