@@ -39,12 +39,12 @@ public:
     using JsonTable = SVCore::Utils::JsonTable;
 
     ServerObjectBase() = default;
-    // A copy shares the source and the queue item the original holds.
+    // A copy shares the source and the queue item the original holds; a move takes them.
     ServerObjectBase(const ServerObjectBase& other);
-    ServerObjectBase(ServerObjectBase&&) = default;
+    ServerObjectBase(ServerObjectBase&& other) noexcept;
     ServerObjectBase& operator=(const ServerObjectBase& other);
-    ServerObjectBase& operator=(ServerObjectBase&&) = default;
-    virtual ~ServerObjectBase() = default;
+    ServerObjectBase& operator=(ServerObjectBase&& other) noexcept;
+    virtual ~ServerObjectBase();
 
     // ---- Overridable behaviour ----
 
@@ -116,12 +116,12 @@ public:
 private:
     // A record is mostly its fields, so what every record carries is kept
     // small: the source is a table or none (one word), the queue item, which
-    // few records have, lives behind a pointer, and the flags come last, so a
-    // derived class's first small field fits after them.
+    // few records have, is kept apart by record (server_object_base.cpp), and
+    // the flags come last, so a derived class's first small field fits after them.
     JsonValue m_responseData;
-    std::unique_ptr<std::shared_ptr<Server::QueueItem>> m_dependantQueueItem;
     bool m_populated = false;
     bool m_writeToDisk = false;
+    bool m_hasQueueItem = false;  // the table of queue items holds one for this record
 };
 
 }  // namespace SVServer::Requests

@@ -14,6 +14,7 @@
 #include "backend/model/server_object_document.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
+#include "backend/queue/queue_item.h"
 #include "tests/backend/model/record_test_types.h"
 #include "tests/support/frame_driver.h"
 #include "tests/support/json_member_of.h"
@@ -715,3 +716,39 @@ TEST_F(RecordModelTest, DeepAndWideNesting) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The queue item a record depends on
+
+TEST_F(RecordModelTest, AQueueItemFollowsCopiesAndMovesAndGoesWithItsRecord) {
+    auto item = std::make_shared<SVServer::Server::QueueItem>();
+    const std::weak_ptr<SVServer::Server::QueueItem> watch = item;
+    {
+        Part first;
+        EXPECT_EQ(first.QueueItemDependancy(), nullptr);
+        first.SetQueueItemDependancy(item);
+        Part copy(first);
+        Part moved(std::move(first));
+        EXPECT_EQ(copy.QueueItemDependancy(), item);
+        EXPECT_EQ(moved.QueueItemDependancy(), item);
+        EXPECT_EQ(first.QueueItemDependancy(), nullptr);  // NOLINT(bugprone-use-after-move): a move takes the item
+
+        Part assigned;
+        assigned = copy;
+        EXPECT_EQ(assigned.QueueItemDependancy(), item);
+        Part moveAssigned;
+        moveAssigned = std::move(assigned);
+        EXPECT_EQ(moveAssigned.QueueItemDependancy(), item);
+        EXPECT_EQ(assigned.QueueItemDependancy(), nullptr);  // NOLINT(bugprone-use-after-move)
+
+        copy.SetQueueItemDependancy(nullptr);
+        EXPECT_EQ(copy.QueueItemDependancy(), nullptr);
+        EXPECT_EQ(moved.QueueItemDependancy(), item);
+        auto other = std::make_shared<SVServer::Server::QueueItem>();
+        moved.SetQueueItemDependancy(other);
+        EXPECT_EQ(moved.QueueItemDependancy(), other);
+        EXPECT_EQ(moveAssigned.QueueItemDependancy(), item);
+    }
+    item.reset();
+    EXPECT_TRUE(watch.expired()) << "a dropped record keeps no queue item alive";
+}
