@@ -8,7 +8,7 @@
 //
 //     class Level : public ServerObjectDocument {
 //     public:
-//         std::optional<std::string> levelName;
+//         RecordText levelName;
 //         void AddMappings(Server::MappingTable& table) const override {
 //             ServerObjectDocument::AddMappings(table);
 //             table.AddMapping("name", &Level::levelName);
