@@ -100,6 +100,7 @@ public:
     std::optional<CacheItem> GetObject(std::string_view key) const;
     std::optional<CacheItem> GetObject(const std::string& key) const { return GetObject(std::string_view(key)); }
     std::optional<CacheItem> GetObject(const char* key) const { return GetObject(std::string_view(key)); }
+    std::optional<CacheItem> GetObject(const SVCore::Utils::JsonString& key) const { return GetObject(key.View()); }
     std::optional<CacheItem> GetObject(const std::optional<std::string>& key) const;
     // Makes {val, not important, created now} and stores it by the newer-record
     // rule; returns that new entry whether or not it was stored.

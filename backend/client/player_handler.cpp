@@ -6,6 +6,7 @@
 #include "backend/events/server_events.h"
 #include "backend/client/server.h"
 #include "backend/cache/response_object_handler.h"
+#include "backend/services/gdpr/gdpr_consent_record.h"
 #include "backend/services/player/player.h"
 #include "core/analytics/player_created_schema.h"
 #include "core/device/app_delegate_blarevox.h"
@@ -59,7 +60,7 @@ void PlayerHandler::PlayerCreated(const std::shared_ptr<Player>& player) {
 
 void PlayerHandler::HandlePlayer(const std::shared_ptr<Player>& player, const Server::ResponseHandlerPtr& handler) {
     SetPlayer(player);
-    if (IGDPRManager* gdpr = m_gdprManager.Get())
+    if (SVCore::IGDPRManager* gdpr = m_gdprManager.Get())
         gdpr->SetConsentRecord(handler ? handler->GetHelperObject<Requests::GDPRConsentRecord>() : nullptr);
     Events::ServerEvents::SendGotPlayerEvent(player);
 }

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/services/player/gdpr_manager_interface.h"
 #include "backend/services/player/player_server.h"
 #include "core/events/event.h"
+#include "core/facade/module_interfaces.h"
 #include "core/handles/module_handle.h"
 #include "core/json/json_value.h"
 #include "engine/ref.h"
@@ -48,7 +48,7 @@ public:
     // module that owns this handler and outlive it.
     void Initialise(Server::Server* server, Engine::Ref<SVCore::DeviceSettingsManager> deviceSettingsManager,
                     ClientAB::ClientABTestSystem* clientABTestSystem);
-    void SetGDPRManager(SVCore::ModuleHandle<IGDPRManager> gdprManager) { m_gdprManager = std::move(gdprManager); }
+    void SetGDPRManager(SVCore::ModuleHandle<SVCore::IGDPRManager> gdprManager) { m_gdprManager = std::move(gdprManager); }
 
     void HandlePlayer(const std::shared_ptr<Player>& player, const Server::ResponseHandlerPtr& handler) override;
     void PlayerCreated(const std::shared_ptr<Player>& player) override;
@@ -75,7 +75,7 @@ private:
     Engine::Ref<SVCore::DeviceSettingsManager> m_deviceSettingsManager;
     std::optional<std::vector<std::string>> m_segmentIDs;
     // Reads as none once the consent module is gone.
-    SVCore::ModuleHandle<IGDPRManager> m_gdprManager;
+    SVCore::ModuleHandle<SVCore::IGDPRManager> m_gdprManager;
     SVCore::Events::EventToken m_tokenSubscription;
     SVCore::Events::EventToken m_extraDataSubscription;
     // Expires with the handler; the advertising-id answer watches it.

@@ -1,5 +1,7 @@
 #include "backend/client/server_module.h"
 
+#include <utility>
+
 #include "backend/client/server_interface.h"
 #include "backend/queue/request_queue_registry.h"
 #include "backend/services/player/players_request.h"
@@ -66,8 +68,7 @@ void ServerModule::DoOnApplicationPause(bool paused) { m_server->DoOnApplication
 void ServerModule::DoOnApplicationQuit() { m_server->DoOnApplicationQuit(); }
 
 void ServerModule::SetGDPRManager(SVCore::ModuleHandle<SVCore::IGDPRManager> gdprManager) {
-    if (!m_playerHandler) return;
-    if (auto* consent = dynamic_cast<Player::IGDPRManager*>(gdprManager.Get())) m_playerHandler->SetGDPRManager(consent);
+    if (m_playerHandler) m_playerHandler->SetGDPRManager(std::move(gdprManager));
 }
 
 }  // namespace SVServer

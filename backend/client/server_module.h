@@ -51,8 +51,8 @@ public:
     void WriteOutCache() override;
     void DoOnApplicationPause(bool paused) override;
     void DoOnApplicationQuit() override;
-    // Hands the consent module to the player handler when it also takes the
-    // consent records of player answers (Player::IGDPRManager).
+    // Hands the consent module to the player handler, which gives it the
+    // consent record of each player answer.
     void SetGDPRManager(SVCore::ModuleHandle<SVCore::IGDPRManager> gdprManager) override;
 
 private:

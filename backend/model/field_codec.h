@@ -2,6 +2,8 @@
 // How each C++ field type of a record is read from and written to JSON.
 //
 // Field types and their kinds:
+//   Requests::RecordText                text (none until set), one word that
+//                                       shares a decoded answer's text
 //   std::optional<std::string>          text (none until set)
 //   bool, int32_t, int64_t, float       bool, 32-bit int, 64-bit int, float
 //   double                              64-bit float (amounts such as prices)
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "backend/model/field_type.h"
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "core/json/json_value.h"
 
@@ -193,6 +196,16 @@ struct FieldCodec<std::optional<std::string>>
         return true;
     }
     static SVCore::Utils::JsonValue ToJson(const std::optional<std::string>& v) { return v ? SVCore::Utils::JsonValue(*v) : SVCore::Utils::JsonValue(); }
+};
+
+// Text field held in one word: none until the answer gives it; none is
+// written as null. A decoded text is shared, not copied.
+template <>
+struct FieldCodec<Requests::RecordText>
+    : FieldCodecDetail::ScalarSteps<Requests::RecordText, FieldCodec<Requests::RecordText>> {
+    static constexpr FieldKind KIND = FieldKind::Text;
+    static bool TakeExact(const SVCore::Utils::JsonValue& v, Requests::RecordText& out) { return out.Take(v); }
+    static SVCore::Utils::JsonValue ToJson(const Requests::RecordText& v) { return v.AsJson(); }
 };
 
 // Raw JSON object field, kept as the decoded table.

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 
 #include "backend/model/server_object_mappings.h"
@@ -257,12 +259,12 @@ void ServerObjectBase::ParseResponse(const JsonTable& responseData, bool populat
 }
 
 void ServerObjectBase::ParseResponse(JsonTable&& responseData, bool populateNow) {
-    m_responseData = std::move(responseData);
+    m_responseData = JsonValue(std::move(responseData));
     if (populateNow) {
-        ParseResponseInternal(*m_responseData, false);
+        ParseResponseInternal(m_responseData.AsTable(), false);
         m_populated = true;
     } else {
-        ParseResponePartial(*m_responseData, false);
+        ParseResponePartial(m_responseData.AsTable(), false);
     }
 }
 
@@ -306,9 +308,107 @@ void ServerObjectBase::ParseResponseForKeys(const JsonTable& responseData, const
 }
 
 void ServerObjectBase::Populate() {
-    if (m_populated || !m_responseData) return;
-    ParseResponseInternal(*m_responseData, false);
+    const JsonTable* source = m_responseData.GetTable();
+    if (m_populated || !source) return;
+    ParseResponseInternal(*source, false);
     m_populated = true;
+}
+
+// ---- Queue items ----
+
+namespace {
+// The queue items of the records that depend on one, by record. Few records
+// have one, so they are kept here rather than in a word of every record. An
+// entry lives exactly as long as its record holds the item (the record's
+// destructor removes it), so there is nothing class-wide to reset. Records
+// may be made and dropped off the main thread (a cache file read on a
+// worker), hence the lock; a record without an item never takes it.
+struct QueueItemTable {
+    std::mutex lock;
+    std::unordered_map<const ServerObjectBase*, std::shared_ptr<Server::QueueItem>> items;
+};
+// Never destroyed: a record that outlives the program's statics still finds it.
+QueueItemTable& QueueItems() {
+    static QueueItemTable* const table = new QueueItemTable;
+    return *table;
+}
+}  // namespace
+
+ServerObjectBase::ServerObjectBase(const ServerObjectBase& other)
+    : m_responseData(other.m_responseData), m_populated(other.m_populated), m_writeToDisk(other.m_writeToDisk) {
+    if (other.m_hasQueueItem) SetQueueItemDependancy(other.QueueItemDependancy());
+}
+
+ServerObjectBase::ServerObjectBase(ServerObjectBase&& other) noexcept
+    : m_responseData(std::move(other.m_responseData)),
+      m_populated(other.m_populated),
+      m_writeToDisk(other.m_writeToDisk) {
+    if (!other.m_hasQueueItem) return;
+    QueueItemTable& table = QueueItems();
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto node = table.items.extract(&other);
+    node.key() = this;
+    table.items.insert(std::move(node));
+    other.m_hasQueueItem = false;
+    m_hasQueueItem = true;
+}
+
+ServerObjectBase& ServerObjectBase::operator=(const ServerObjectBase& other) {
+    if (this != &other) {
+        m_responseData = other.m_responseData;
+        SetQueueItemDependancy(other.QueueItemDependancy());
+        m_populated = other.m_populated;
+        m_writeToDisk = other.m_writeToDisk;
+    }
+    return *this;
+}
+
+ServerObjectBase& ServerObjectBase::operator=(ServerObjectBase&& other) noexcept {
+    if (this != &other) {
+        m_responseData = std::move(other.m_responseData);
+        std::shared_ptr<Server::QueueItem> item;
+        if (other.m_hasQueueItem) {
+            item = other.QueueItemDependancy();
+            other.SetQueueItemDependancy(nullptr);
+        }
+        SetQueueItemDependancy(std::move(item));
+        m_populated = other.m_populated;
+        m_writeToDisk = other.m_writeToDisk;
+    }
+    return *this;
+}
+
+ServerObjectBase::~ServerObjectBase() {
+    if (m_hasQueueItem) SetQueueItemDependancy(nullptr);
+}
+
+const std::shared_ptr<Server::QueueItem>& ServerObjectBase::QueueItemDependancy() const {
+    static const std::shared_ptr<Server::QueueItem> NONE;
+    if (!m_hasQueueItem) return NONE;
+    QueueItemTable& table = QueueItems();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.items.at(this);  // a node stays put until its record lets the item go
+}
+
+void ServerObjectBase::SetQueueItemDependancy(std::shared_ptr<Server::QueueItem> item) {
+    if (!item && !m_hasQueueItem) return;
+    QueueItemTable& table = QueueItems();
+    std::shared_ptr<Server::QueueItem> released;  // dropped outside the lock
+    {
+        std::lock_guard<std::mutex> hold(table.lock);
+        if (item) {
+            std::shared_ptr<Server::QueueItem>& slot = table.items[this];
+            released = std::exchange(slot, std::move(item));
+            m_hasQueueItem = true;
+        } else {
+            auto it = table.items.find(this);
+            if (it != table.items.end()) {
+                released = std::move(it->second);
+                table.items.erase(it);
+            }
+            m_hasQueueItem = false;
+        }
+    }
 }
 
 // ---- Writing ----

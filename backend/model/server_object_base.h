@@ -8,7 +8,7 @@
 //
 //     class Level : public ServerObjectDocument {
 //     public:
-//         std::optional<std::string> levelName;
+//         RecordText levelName;
 //         void AddMappings(Server::MappingTable& table) const override {
 //             ServerObjectDocument::AddMappings(table);
 //             table.AddMapping("name", &Level::levelName);
@@ -39,11 +39,12 @@ public:
     using JsonTable = SVCore::Utils::JsonTable;
 
     ServerObjectBase() = default;
-    ServerObjectBase(const ServerObjectBase&) = default;
-    ServerObjectBase(ServerObjectBase&&) = default;
-    ServerObjectBase& operator=(const ServerObjectBase&) = default;
-    ServerObjectBase& operator=(ServerObjectBase&&) = default;
-    virtual ~ServerObjectBase() = default;
+    // A copy shares the source and the queue item the original holds; a move takes them.
+    ServerObjectBase(const ServerObjectBase& other);
+    ServerObjectBase(ServerObjectBase&& other) noexcept;
+    ServerObjectBase& operator=(const ServerObjectBase& other);
+    ServerObjectBase& operator=(ServerObjectBase&& other) noexcept;
+    virtual ~ServerObjectBase();
 
     // ---- Overridable behaviour ----
 
@@ -75,7 +76,8 @@ public:
     // Parses the kept source when the record is not yet populated.
     void Populate();
     bool IsPopulated() const { return m_populated; }
-    const std::optional<JsonTable>& GetResponseData() const { return m_responseData; }
+    // The kept source, or nullptr when the record has none.
+    const JsonTable* GetResponseData() const { return m_responseData.GetTable(); }
 
     // ---- Writing ----
 
@@ -98,8 +100,8 @@ public:
 
     void SetWriteToDisk() { m_writeToDisk = true; }
     bool ShouldWriteToDisk() const { return m_writeToDisk; }
-    const std::shared_ptr<Server::QueueItem>& QueueItemDependancy() const { return m_dependantQueueItem; }
-    void SetQueueItemDependancy(std::shared_ptr<Server::QueueItem> item) { m_dependantQueueItem = std::move(item); }
+    const std::shared_ptr<Server::QueueItem>& QueueItemDependancy() const;
+    void SetQueueItemDependancy(std::shared_ptr<Server::QueueItem> item);
 
     // ---- Conversions ----
 
@@ -112,10 +114,14 @@ public:
     static bool TryToCast(Server::FieldKind expectedType, const JsonValue& responseObject, JsonValue& objectValue);
 
 private:
-    std::optional<JsonTable> m_responseData;
-    std::shared_ptr<Server::QueueItem> m_dependantQueueItem;
+    // A record is mostly its fields, so what every record carries is kept
+    // small: the source is a table or none (one word), the queue item, which
+    // few records have, is kept apart by record (server_object_base.cpp), and
+    // the flags come last, so a derived class's first small field fits after them.
+    JsonValue m_responseData;
     bool m_populated = false;
     bool m_writeToDisk = false;
+    bool m_hasQueueItem = false;  // the table of queue items holds one for this record
 };
 
 }  // namespace SVServer::Requests

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "backend/model/server_object_mappings.h"
 
@@ -14,12 +15,13 @@ namespace SVServer::Requests {
 
 class ServerObjectDocument : public ServerObjectBase {
 public:
-    std::optional<std::string> objectID;    // "object_id": the cache key of the record
-    std::optional<std::string> objectType;  // "object_type": the factory's type id
-    int64_t deletedOn = 0;                  // "deleted_on": ms since 1970 UTC, 0 when not deleted
-    int64_t createdOn = 0;                  // "created_on"
-    int64_t updatedOn = 0;                  // "updated_on": decides IsNewer
-    bool isTempObject = false;              // made locally, not yet known to the back end
+    // First, so that it takes no word of its own (see ServerObjectBase).
+    bool isTempObject = false;  // made locally, not yet known to the back end
+    RecordText objectID;        // "object_id": the cache key of the record
+    RecordText objectType;      // "object_type": the factory's type id
+    int64_t deletedOn = 0;      // "deleted_on": ms since 1970 UTC, 0 when not deleted
+    int64_t createdOn = 0;      // "created_on"
+    int64_t updatedOn = 0;      // "updated_on": decides IsNewer
 
     // The five document keys, in registration order.
     static const std::vector<std::string>& DocumentKeys();

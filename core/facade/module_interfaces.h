@@ -26,6 +26,9 @@ namespace Engine {
 class Canvas;
 class Transform;
 }
+namespace SVServer::Requests {
+class GDPRConsentRecord;
+}
 
 namespace SVCore {
 
@@ -216,6 +219,12 @@ public:
     virtual void CheckGPDR() = 0;
     // On resume it asks again for the advertising identifier and may show the pop-up.
     virtual void DoOnApplicationPause(bool paused) = 0;
+    // The back-end client's player handler hands it the consent record of
+    // every player answer (none when the answer holds none). A consent module
+    // that keeps no records leaves this as it is: it drops them.
+    virtual void SetConsentRecord(const std::shared_ptr<SVServer::Requests::GDPRConsentRecord>& record) {
+        (void)record;
+    }
 };
 
 // The rating-prompt manager as the facade sees it.
@@ -289,9 +298,9 @@ public:
     virtual void DoOnApplicationPause(bool paused) = 0;
     virtual void DoOnApplicationQuit() = 0;
     // The start-up sequence's cross link: the consent module for the player
-    // handler, which hands it the consent record of each player answer. A
-    // client without a player handler (or a consent module that does not take
-    // those records) leaves it unused.
+    // handler, which hands it the consent record of each player answer
+    // (IGDPRManager::SetConsentRecord). A client without a player handler
+    // leaves it unused.
     virtual void SetGDPRManager(ModuleHandle<IGDPRManager> gdprManager) { (void)gdprManager; }
 };
 

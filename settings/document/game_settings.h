@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVGameSettings::GameSettings {
@@ -83,7 +84,7 @@ public:
 
     // ---- The service layer's sections ----
     // The product id the document was made for (see IsNewer); nothing else reads it.
-    std::optional<std::string> gameID;
+    SVServer::Requests::RecordText gameID;
     // The client A/B group the document belongs to; nothing reads it.
     std::optional<std::string> abGroup = std::string(DEFAULT_AB_GROUP);
     std::shared_ptr<WebImageSettings> webImageSettings;

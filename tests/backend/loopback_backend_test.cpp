@@ -15,6 +15,9 @@
 #include "core/text/percent_encoding.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -36,7 +39,7 @@ JsonValue Inner(const std::string& body) {
     return JSON::JsonDecode(response->AsString());
 }
 
-int CodeOf(const JsonValue& inner) { return inner.AsTable().Find("status")->AsTable().Find("code")->AsInt(); }
+int CodeOf(const JsonValue& inner) { return MemberOf(MemberOf(inner.AsTable(), "status").AsTable(), "code").AsInt(); }
 
 class LoopbackBackendTest : public ::testing::Test {
 protected:
@@ -120,8 +123,8 @@ protected:
             return {};
         }
         const JsonTable& resources = resourcesValue->AsTable();
-        std::string id = resources.Find("order")->AsList().at(0).AsString();
-        return {id, resources.Find("creation_key")->AsString()};
+        std::string id = MemberOf(resources, "order").AsList().at(0).AsString();
+        return {id, MemberOf(resources, "creation_key").AsString()};
     }
 
     httplib::Result SignedGet(const std::string& path, const std::string& playerId, const std::string& data,
@@ -133,7 +136,7 @@ protected:
 
     // The answer's status message.
     static std::string MessageOf(const std::string& body) {
-        return Inner(body).AsTable().Find("status")->AsTable().Find("message")->AsString();
+        return MemberOf(MemberOf(Inner(body).AsTable(), "status").AsTable(), "message").AsString();
     }
 
     LoopbackBackend m_backend;
@@ -148,7 +151,7 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     ASSERT_TRUE(player);
     EXPECT_EQ(player->creationKey, key);
     EXPECT_EQ(player->locale, "en");
-    EXPECT_EQ(player->record.Find("vendor_id")->AsString(), "v1");
+    EXPECT_EQ(MemberOf(player->record, "vendor_id").AsString(), "v1");
 
     std::string path = "/users/" + id;
     std::string data = RequestData(path, R"({"limit":1000, "player_ids":[")" + id + R"("]})");
@@ -157,8 +160,8 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     EXPECT_EQ(ok->status, 200) << ok->body;
     JsonValue inner = Inner(ok->body);
     EXPECT_EQ(CodeOf(inner), 200);
-    EXPECT_TRUE(inner.AsTable().Find("resources")->AsTable().Find("hits")->AsTable().Contains(id));
-    EXPECT_TRUE(inner.AsTable().Find("time")->IsLong());
+    EXPECT_TRUE(MemberOf(MemberOf(inner.AsTable(), "resources").AsTable(), "hits").AsTable().Contains(id));
+    EXPECT_TRUE(MemberOf(inner.AsTable(), "time").IsLong());
     EXPECT_TRUE(m_backend.Requests().back().violations.empty());
 
     struct Case {
@@ -187,7 +190,9 @@ TEST_F(LoopbackBackendTest, CreatesPlayerAndAcceptsOnlyMatchingSignatures) {
     auto put = Body("PUT", path + "?auth_player_id=" + id, Payload(putData, id, key));
     ASSERT_TRUE(put) << httplib::to_string(put.error());
     EXPECT_EQ(CodeOf(Inner(put->body)), 203) << put->body;
-    EXPECT_EQ(m_backend.FindPlayer(id)->record.Find("country")->AsString(), "NZ");
+    const auto updated = m_backend.FindPlayer(id);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(MemberOf(updated->record, "country").AsString(), "NZ");
     EXPECT_EQ(m_backend.Requests().back().signature, BackendRequest::Signature::Valid);
 }
 
@@ -319,7 +324,7 @@ TEST_F(LoopbackBackendTest, RegisteredResourcesServeEveryBackEnd) {
     httplib::Client client("127.0.0.1", other.Port());
     auto res = client.Get("/echo-resource/1");
     ASSERT_TRUE(res);
-    EXPECT_EQ(Inner(res->body).AsTable().Find("resources")->AsTable().Find("method")->AsString(), "GET");
+    EXPECT_EQ(MemberOf(MemberOf(Inner(res->body).AsTable(), "resources").AsTable(), "method").AsString(), "GET");
 }
 
 TEST_F(LoopbackBackendTest, ScriptedStatusDelayAndRawBody) {
@@ -385,13 +390,13 @@ TEST_F(LoopbackBackendTest, ServesFixtureFilesByLongestPathAndNeverOutsideTheFol
         ASSERT_TRUE(inner.IsTable());
         EXPECT_EQ(CodeOf(inner), c.code);
         if (c.which) {
-            EXPECT_EQ(inner.AsTable().Find("resources")->AsTable().Find("which")->AsString(), c.which);
+            EXPECT_EQ(MemberOf(MemberOf(inner.AsTable(), "resources").AsTable(), "which").AsString(), c.which);
         }
     }
     // An in-memory fixture wins over the file.
     m_backend.SetFixture("shop", R"({"which":"memory"})");
     auto res = m_client->Get("/shop");
-    EXPECT_EQ(Inner(res->body).AsTable().Find("resources")->AsTable().Find("which")->AsString(), "memory");
+    EXPECT_EQ(MemberOf(MemberOf(Inner(res->body).AsTable(), "resources").AsTable(), "which").AsString(), "memory");
     std::filesystem::remove(dir.Path() + "/../loopback-secret.json");
 }
 

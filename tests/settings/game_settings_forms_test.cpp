@@ -10,6 +10,9 @@
 
 #include "settings/settings_sections.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -47,8 +50,8 @@ TEST_F(SettingsFormsTest, FullFormParsesBackIntoTheSameDocument) {
     EXPECT_TRUE(full.Contains("crossPromotionGlobalSettings"));
     EXPECT_TRUE(full.Contains("analyticsSampling"));
     EXPECT_FALSE(full.Contains("crossPromotionSettings"));
-    EXPECT_TRUE(full.Find("crossPromotionGlobalSettings")->AsTable().Contains("imageBackupDisplayTime"));
-    EXPECT_FALSE(full.Find("taserSettings")->AsTable().Contains("timeBeforeNoThanks"));
+    EXPECT_TRUE(MemberOf(full, "crossPromotionGlobalSettings").AsTable().Contains("imageBackupDisplayTime"));
+    EXPECT_FALSE(MemberOf(full, "taserSettings").AsTable().Contains("timeBeforeNoThanks"));
     // So a copy made through it loses the field without a key.
     EXPECT_EQ(copy.taserSettings->timeBeforeNoThanks, 0.0f);
 }

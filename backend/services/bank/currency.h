@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 #include "backend/services/bank/purchase_rule.h"
 
@@ -15,11 +16,11 @@ namespace SVServer::Requests {
 class Currency : public ServerObjectDocument {
 public:
     std::optional<std::vector<std::shared_ptr<PurchaseRule>>> purchaseRules;  // "purchase_rules"
-    std::optional<std::string> name;                                          // "name"
-    std::optional<std::string> plural;                                        // "plural"
-    std::optional<std::string> code;      // "code": the key of Bank::balances
+    RecordText                 name;                                          // "name"
+    RecordText                 plural;                                        // "plural"
+    RecordText                 code;      // "code": the key of Bank::balances
     int32_t giftedAtRegistration = 0;     // "gifted_at_registration": given to a new player
-    std::optional<std::string> imageUrl;  // "image_url"
+    RecordText                 imageUrl;  // "image_url"
 
     void AddMappings(Server::MappingTable& table) const override;
 };

@@ -7,13 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVServer::Requests {
 
 class PurchaseRule : public ServerObjectDocument {
 public:
-    std::optional<std::string> productCode;  // "product_code": the product the rule refers to
+    RecordText                 productCode;  // "product_code": the product the rule refers to
     int32_t multiplier = 0;                  // "multiplier"
     int32_t quantity = 0;                    // "quantity"
 

@@ -7,20 +7,21 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVServer::Requests {
 
 class CrossPromotionAd : public ServerObjectDocument {
 public:
-    std::optional<std::string> locationId;      // "location_id": object id of its location record
-    std::optional<std::string> name;            // "name"
+    RecordText                 locationId;      // "location_id": object id of its location record
+    RecordText                 name;            // "name"
     int32_t adIndex = 0;                        // "ad_index"
-    std::optional<std::string> videoUrl;        // "video_url"
+    RecordText                 videoUrl;        // "video_url"
     int32_t loopCount = 0;                      // "loop_count"
-    std::optional<std::string> status;          // "status"
-    std::optional<std::string> actionUrl;       // "actioned_url": opened when the player taps the ad
-    std::optional<std::string> backupImageUrl;  // "backup_image_url": shown without the video
+    RecordText                 status;          // "status"
+    RecordText                 actionUrl;       // "actioned_url": opened when the player taps the ad
+    RecordText                 backupImageUrl;  // "backup_image_url": shown without the video
     int64_t timer = 0;  // "timer_ms": wait while shown; 0 or less lets the display use its default
 
     void AddMappings(Server::MappingTable& table) const override;

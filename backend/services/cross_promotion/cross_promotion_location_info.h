@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 #include "core/json/json_value.h"
 
@@ -12,7 +13,7 @@ namespace SVServer::Requests {
 
 class CrossPromotionLocationInfo : public ServerObjectDocument {
 public:
-    std::optional<std::string> name;  // "name": the manager groups the ads by it
+    RecordText                 name;  // "name": the manager groups the ads by it
     bool mute = false;                // "mute": videos play without sound
     bool showAds = false;             // "show_ads"
     bool dailyReset = false;          // "daily_reset": counters start again each day

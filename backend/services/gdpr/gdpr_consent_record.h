@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "backend/model/server_object_document.h"
 
@@ -19,9 +20,9 @@ public:
     class Element : public ServerObjectBase {
     public:
         // Which consent: the policy version answered, or "device_constent".
-        std::optional<std::string> consentID;
+        RecordText                 consentID;
         // "consented", "refused"; the back end may send "admin_revoked".
-        std::optional<std::string> status;
+        RecordText                 status;
         // When the player answered: device time, ms since 1970 UTC.
         int64_t deviceTime = 0;
 

@@ -7,13 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVServer::Requests {
 
 class Inventory : public ServerObjectDocument {
 public:
-    std::optional<std::string> playerID;      // "player_id": owner of the inventory
+    RecordText                 playerID;      // "player_id": owner of the inventory
     std::map<std::string, int32_t> balances;  // "balances": item code -> count
 
     void AddMappings(Server::MappingTable& table) const override;

@@ -4,14 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVServer::Requests {
 
 class InventoryCategory : public ServerObjectDocument {
 public:
-    std::optional<std::string> name;  // "name"
-    std::optional<std::string> code;  // "code"
+    RecordText                 name;  // "name"
+    RecordText                 code;  // "code"
 
     void AddMappings(Server::MappingTable& table) const override;
 };

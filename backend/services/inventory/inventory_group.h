@@ -4,17 +4,18 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVServer::Requests {
 
 class InventoryGroup : public ServerObjectDocument {
 public:
-    std::optional<std::string> name;         // "name"
-    std::optional<std::string> description;  // "description"
+    RecordText                 name;         // "name"
+    RecordText                 description;  // "description"
     bool consumable = false;                 // no JSON key: stays false (kept in the cache file only)
-    std::optional<std::string> code;         // "code"
-    std::optional<std::string> imageURL;     // "image_url"
+    RecordText                 code;         // "code"
+    RecordText                 imageURL;     // "image_url"
 
     void AddMappings(Server::MappingTable& table) const override;
 };

@@ -5,15 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVServer::Requests {
 
 class ItemRarity : public ServerObjectDocument {
 public:
-    std::optional<std::string> name;         // "name"
-    std::optional<std::string> description;  // "description"
-    std::optional<std::string> code;         // "code"
+    RecordText                 name;         // "name"
+    RecordText                 description;  // "description"
+    RecordText                 code;         // "code"
     float weight = 0.0f;                     // "weight"
     int32_t payback = 0;                     // "payback"
 

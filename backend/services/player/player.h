@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "backend/model/server_object_document.h"
 
@@ -17,29 +18,29 @@ class Player : public Requests::ServerObjectDocument {
 public:
     class Acquisition : public Requests::ServerObjectBase {
     public:
-        std::optional<std::string> status;
-        std::optional<std::string> source;
-        std::optional<std::string> sourceHash;
-        std::optional<std::string> campaign;
-        std::optional<std::string> campaignHash;
+        Requests::RecordText status;
+        Requests::RecordText source;
+        Requests::RecordText sourceHash;
+        Requests::RecordText campaign;
+        Requests::RecordText campaignHash;
 
         void AddMappings(Server::MappingTable& table) const override;
     };
 
     static constexpr const char* TYPE_ID = "player";
 
-    std::optional<std::string> country;
-    std::optional<std::string> pushNotificationToken;
-    std::optional<std::string> status;
+    Requests::RecordText country;
+    Requests::RecordText pushNotificationToken;
+    Requests::RecordText status;
     int64_t lastActive = 0;
-    std::optional<std::string> playerType;
+    Requests::RecordText playerType;
     std::optional<std::vector<std::shared_ptr<Acquisition>>> acquisition;
     bool recordAnalytics = false;
-    std::optional<std::string> advertisingID;
-    std::optional<std::string> vendorID;
+    Requests::RecordText advertisingID;
+    Requests::RecordText vendorID;
     bool pristinePlayer = false;
-    std::optional<std::string> facebookBusinessToken;
-    std::optional<std::string> adjustID;
+    Requests::RecordText facebookBusinessToken;
+    Requests::RecordText adjustID;
 
     void AddMappings(Server::MappingTable& table) const override;
 };

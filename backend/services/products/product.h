@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "backend/model/server_object_document.h"
 
@@ -20,9 +21,9 @@ public:
     class Cost : public ServerObjectBase {
     public:
         int32_t value = 0;                            // "value": the amount
-        std::optional<std::string> relatedObjectType; // "related_object_type": kind of the thing paid with
-        std::optional<std::string> relatedCode;       // "related_code": currency code
-        std::optional<std::string> id;                // "id"
+        RecordText                 relatedObjectType; // "related_object_type": kind of the thing paid with
+        RecordText                 relatedCode;       // "related_code": currency code
+        RecordText                 id;                // "id"
 
         void AddMappings(Server::MappingTable& table) const override;
     };
@@ -31,9 +32,9 @@ public:
     class SideEffect : public ServerObjectBase {
     public:
         int32_t quantity = 0;                         // "quantity"
-        std::optional<std::string> relatedObjectType; // "related_object_type"
-        std::optional<std::string> relatedCode;       // "related_code": the item or currency code granted
-        std::optional<std::string> relatedObjectID;   // "related_object_id"
+        RecordText                 relatedObjectType; // "related_object_type"
+        RecordText                 relatedCode;       // "related_code": the item or currency code granted
+        RecordText                 relatedObjectID;   // "related_object_id"
 
         void AddMappings(Server::MappingTable& table) const override;
     };
@@ -56,7 +57,7 @@ public:
     // Further cost conditions.
     class ExtraData : public ServerObjectBase {
     public:
-        std::optional<std::string> costUrl;    // "cost_url"
+        RecordText                 costUrl;    // "cost_url"
         bool costFacebookShare = false;        // "cost_facebook_share"
         bool costFacebookInvite = false;       // "cost_facebook_invite"
         bool costFacebookLike = false;         // "cost_facebook_like"
@@ -70,26 +71,26 @@ public:
         void AddMappings(Server::MappingTable& table) const override;
     };
 
-    std::optional<std::string> clientID;      // "client_id": the game's own id (the store looks products up by it)
+    RecordText                 clientID;      // "client_id": the game's own id (the store looks products up by it)
     bool consumable = false;                  // "consumable": can be bought again
     bool active = false;                      // "active": on sale
-    std::optional<std::string> code;          // "code": product code
-    std::optional<std::string> name;          // "name"
-    std::optional<std::string> imageUrl;      // "image_url"
-    std::optional<std::string> currencyCode;  // "currencyCode": currency of the shop price
-    std::optional<std::string> priceCountry;  // "priceCountry": country of the shop price
-    std::optional<std::string> description;   // "description"
+    RecordText                 code;          // "code": product code
+    RecordText                 name;          // "name"
+    RecordText                 imageUrl;      // "image_url"
+    RecordText                 currencyCode;  // "currencyCode": currency of the shop price
+    RecordText                 priceCountry;  // "priceCountry": country of the shop price
+    RecordText                 description;   // "description"
     std::optional<std::string> description2;  // "description_2"
     std::optional<std::string> description3;  // "description_3"
     // No JSON key: the store fills it from the platform store's product data;
     // the cache file keeps it.
-    std::optional<std::string> localizedPrice;
+    RecordText                 localizedPrice;
     // No JSON key: the store fills it from the platform store's product data;
     // the cache file keeps it, so an offline start shows the last known price.
     double price = 0.0;
-    std::optional<std::string> category;      // "category_id": object id of the ProductCategory
-    std::optional<std::string> subcategory;   // "sub_category"
-    std::optional<std::string> productType;   // "product_type"
+    RecordText                 category;      // "category_id": object id of the ProductCategory
+    RecordText                 subcategory;   // "sub_category"
+    RecordText                 productType;   // "product_type"
     int32_t order = 0;                        // "order": position in the shop
     std::optional<std::vector<std::shared_ptr<Cost>>> costs;              // "costs"
     std::optional<std::vector<std::shared_ptr<SideEffect>>> sideEffects;  // "side_effects"

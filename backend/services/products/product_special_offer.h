@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "backend/model/server_object_document.h"
 
@@ -18,21 +19,21 @@ public:
     // One condition that shows the offer.
     class Trigger : public ServerObjectBase {
     public:
-        std::optional<std::string> conditionType;  // "condition_type"
+        RecordText                 conditionType;  // "condition_type"
         int64_t value = 0;                         // "value"
 
         void AddMappings(Server::MappingTable& table) const override;
     };
 
-    std::optional<std::string> productCode;                // "product_code": the product offered
-    std::optional<std::string> oldProductCode;             // "old_product_code": the product it stands against
-    std::optional<std::string> categoryID;                 // "category_id"
-    std::optional<std::string> imageURL;                   // "image_url"
-    std::optional<std::string> title;                      // "title"
-    std::optional<std::string> subtitle;                   // "subtitle"
-    std::optional<std::string> body;                       // "body"
-    std::optional<std::string> currentPricingDescriptor;   // "current_pricing_descriptor"
-    std::optional<std::string> previousPricingDescriptor;  // "previous_pricing_descriptor"
+    RecordText                 productCode;                // "product_code": the product offered
+    RecordText                 oldProductCode;             // "old_product_code": the product it stands against
+    RecordText                 categoryID;                 // "category_id"
+    RecordText                 imageURL;                   // "image_url"
+    RecordText                 title;                      // "title"
+    RecordText                 subtitle;                   // "subtitle"
+    RecordText                 body;                       // "body"
+    RecordText                 currentPricingDescriptor;   // "current_pricing_descriptor"
+    RecordText                 previousPricingDescriptor;  // "previous_pricing_descriptor"
     std::optional<std::vector<std::string>> locations;     // "locations": where the offer may show
     std::optional<std::vector<std::shared_ptr<Trigger>>> triggers;  // "triggers"
     int32_t repeatCount = 0;       // "repeat_count": how often it may show

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_document.h"
 
 namespace SVServer::Requests {
 
 class Purchase : public ServerObjectDocument {
 public:
-    std::optional<std::string> productCode;  // "product_code"
+    RecordText                 productCode;  // "product_code"
     bool isRestore = false;                  // "is_restore"
 
     void AddMappings(Server::MappingTable& table) const override;

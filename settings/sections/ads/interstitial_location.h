@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 
 namespace SVGameSettings::GameSettings {
@@ -12,7 +13,7 @@ namespace SVGameSettings::GameSettings {
 class InterstitialLocation : public SVServer::Requests::ServerObjectBase {
 public:
     // Location name the caller passes; compared case-sensitively.
-    std::optional<std::string> location;
+    SVServer::Requests::RecordText location;
     // Interstitials may show at this location at all.
     bool canShow = false;
     // Least time (ms) since the last interstitial at this same location.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 
 namespace SVGameSettings::GameSettings {
@@ -17,13 +18,13 @@ public:
     // The provider sends its cached events once it holds this many (0: after every event).
     int32_t countToSend = 0;
     // Data stream the records are put into.
-    std::optional<std::string> streamName;
+    SVServer::Requests::RecordText streamName;
     // Identity pool the provider takes its credentials from.
-    std::optional<std::string> cognitoIdentityPoolID;
+    SVServer::Requests::RecordText cognitoIdentityPoolID;
     // Service region of the pool and stream.
-    std::optional<std::string> cognitoRegion;
+    SVServer::Requests::RecordText cognitoRegion;
     // Address the provider posts to; empty: its built-in endpoint.
-    std::optional<std::string> apiEndPoint;
+    SVServer::Requests::RecordText apiEndPoint;
 
     void AddMappings(SVServer::Server::MappingTable& table) const override;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 
 namespace SVGameSettings::GameSettings {
@@ -43,7 +44,7 @@ public:
     // Factor on the interstitial cool-down while consent is enabled, answered and refused.
     float interstitialGlobalCoolDownNoConsentMultiplier = 1.0f;
     // Address the settings pop-up's privacy-policy button opens (checked by the opener).
-    std::optional<std::string> privacyPolicyLink;
+    SVServer::Requests::RecordText privacyPolicyLink;
 
     void AddMappings(SVServer::Server::MappingTable& table) const override;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "settings/document/game_settings.h"
 
@@ -22,7 +23,7 @@ public:
     // Per visit, the value of the cosmetic unlock slot.
     std::optional<std::vector<int32_t>> cosmeticUnlockOrder;
     // Rewarded-advertisement location of the offer of more keys.
-    std::optional<std::string> adLocation;
+    SVServer::Requests::RecordText adLocation;
     // Delay (ms) before the no-thanks button shows.
     int64_t timeBeforeNoThanksAppears = 0;
     // Visits without a cosmetic after which one is forced.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "settings/document/game_settings.h"
 
@@ -25,7 +26,7 @@ public:
     // An unlocked reward is offered for a rewarded video; false: awarded at once.
     bool useRewardAd = false;
     // Rewarded-advertisement location of that offer.
-    std::optional<std::string> adLocation;
+    SVServer::Requests::RecordText adLocation;
     // Delay (ms) before the offer's no-thanks button shows.
     int64_t timeBeforeNoThanksShown = 0;
 

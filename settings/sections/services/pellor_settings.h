@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 
 namespace SVGameSettings::GameSettings {
@@ -11,7 +12,7 @@ namespace SVGameSettings::GameSettings {
 class PellorSettings : public SVServer::Requests::ServerObjectBase {
 public:
     // Not read.
-    std::optional<std::string> productCodeForLocaleIOS;
+    SVServer::Requests::RecordText productCodeForLocaleIOS;
 
     void AddMappings(SVServer::Server::MappingTable& table) const override;
 };

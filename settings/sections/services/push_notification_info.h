@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 
 namespace SVGameSettings::GameSettings {
@@ -15,9 +16,9 @@ public:
     // Delay from the pause of the application to the notification.
     int64_t timeInMilliSeconds = 0;
     // Localisation key of the title.
-    std::optional<std::string> title;
+    SVServer::Requests::RecordText title;
     // Localisation key of the body.
-    std::optional<std::string> message;
+    SVServer::Requests::RecordText message;
 
     void AddMappings(SVServer::Server::MappingTable& table) const override;
 };

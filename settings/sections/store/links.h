@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 
 namespace SVGameSettings::GameSettings {
@@ -11,11 +12,11 @@ namespace SVGameSettings::GameSettings {
 class Links : public SVServer::Requests::ServerObjectBase {
 public:
     // Store page on the other mobile platform.
-    std::optional<std::string> appstoreIOSURL;
+    SVServer::Requests::RecordText appstoreIOSURL;
     // Store page on Android: the rating prompt and the force-upgrade pop-up open it.
-    std::optional<std::string> appstoreAndroidURL;
+    SVServer::Requests::RecordText appstoreAndroidURL;
     // Address the settings pop-up's publish button opens.
-    std::optional<std::string> publishingLink;
+    SVServer::Requests::RecordText publishingLink;
 
     void AddMappings(SVServer::Server::MappingTable& table) const override;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 
 namespace SVGameSettings::GameSettings {
@@ -12,9 +13,9 @@ namespace SVGameSettings::GameSettings {
 class SubscriptionSettings : public SVServer::Requests::ServerObjectBase {
 public:
     // Client id of the weekly product, whose price the pop-up shows.
-    std::optional<std::string> subscriptionProductClientIDWeekly;
+    SVServer::Requests::RecordText subscriptionProductClientIDWeekly;
     // Client id of the monthly product.
-    std::optional<std::string> subscriptionProductClientIDMonthly;
+    SVServer::Requests::RecordText subscriptionProductClientIDMonthly;
     // The upsell on the other mobile platform; not read on Android.
     bool subscriptionEnabledIOS = false;
     // The upsell is on (with the store's own client switch).
@@ -28,7 +29,7 @@ public:
     // Games since the games pop-up last showed before it shows again.
     int32_t loopShowAfterXGames = 0;
     // Address the pop-up's privacy-and-terms link opens (checked by the opener).
-    std::optional<std::string> privacyAndTermsLink;
+    SVServer::Requests::RecordText privacyAndTermsLink;
     // Free-trial length shown as the first placeholder of "SubscriptionPopup.SmallButtonText".
     int32_t trialPeriodLength = 0;
 

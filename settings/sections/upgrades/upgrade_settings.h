@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "settings/document/game_settings.h"
 
@@ -18,11 +19,11 @@ public:
     class LevelCapSettings;
 
     // Display format of the cost.
-    std::optional<std::string> costFormat;
+    SVServer::Requests::RecordText costFormat;
     // Display format of the benefit.
-    std::optional<std::string> benefitFormat;
+    SVServer::Requests::RecordText benefitFormat;
     // Display name.
-    std::optional<std::string> upgradeName;
+    SVServer::Requests::RecordText upgradeName;
     // Cost curve and offer rules.
     std::shared_ptr<GameSettings::UpgradeSettings::Cost> cost;
     // Value curve.

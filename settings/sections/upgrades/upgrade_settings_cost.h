@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "settings/sections/upgrades/upgrade_settings.h"
 
@@ -25,7 +26,7 @@ public:
     // Times unaffordable before it is offered free for a rewarded video.
     int32_t numberOfUpgradesUnaffordableBeforeFreeOffer = -1;
     // Rewarded-advertisement location of that offer.
-    std::optional<std::string> videoRewardAdLocation;
+    SVServer::Requests::RecordText videoRewardAdLocation;
     // Games in this boot before the offer may show.
     int32_t gamesPlayedThisBootBeforeAdsOffered = 0;
     // An ignored offer stays.

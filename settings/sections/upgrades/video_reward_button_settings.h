@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/model/record_text.h"
 #include "backend/model/server_object_base.h"
 #include "settings/document/game_settings.h"
 
@@ -14,11 +15,11 @@ namespace SVGameSettings::GameSettings {
 class GameSettings::VideoRewardButtonSettings : public SVServer::Requests::ServerObjectBase {
 public:
     // Rewarded-advertisement location of the double button.
-    std::optional<std::string> adLocationDouble;
+    SVServer::Requests::RecordText adLocationDouble;
     // Rewarded-advertisement location of the triple button.
-    std::optional<std::string> adLocationTriple;
+    SVServer::Requests::RecordText adLocationTriple;
     // Sub-key of the saved count of ignored double offers ("double_button_ignore_count").
-    std::optional<std::string> earningsType;
+    SVServer::Requests::RecordText earningsType;
     // After this many ignored double offers the triple button shows instead.
     int32_t ignoreDoubleTargetShowTriple = 0;
     // Delay before the plain collect button shows.

@@ -19,6 +19,9 @@
 #include "tests/support/frame_driver.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -55,10 +58,10 @@ TEST(AuthPayloadTest, MembersInOrderAndSignatureOverTheExactText) {
     EXPECT_EQ(Names(unsigned_), (std::vector<std::string>{"install_id", "game_id", "game_edition_id",
                                                           "game_edition_version", "auth_resource_variant",
                                                           "utc_offset", "request_data"}));
-    EXPECT_EQ(unsigned_.Find("game_id")->AsString(), "vantrel");
-    EXPECT_EQ(unsigned_.Find("game_edition_version")->AsString(), VERSION);
-    EXPECT_EQ(unsigned_.Find("utc_offset")->AsLong(), -2500);
-    const std::string& text = unsigned_.Find("request_data")->AsString();
+    EXPECT_EQ(MemberOf(unsigned_, "game_id").AsString(), "vantrel");
+    EXPECT_EQ(MemberOf(unsigned_, "game_edition_version").AsString(), VERSION);
+    EXPECT_EQ(MemberOf(unsigned_, "utc_offset").AsLong(), -2500);
+    const std::string& text = MemberOf(unsigned_, "request_data").AsString();
     EXPECT_EQ(text, R"({"args":{"name":"Zo\u00eb"}, "time":1700000000000, "uri":"https://host:743/users"})");
     EXPECT_FALSE(request.requestHash);
 
@@ -66,21 +69,21 @@ TEST(AuthPayloadTest, MembersInOrderAndSignatureOverTheExactText) {
     auth.SetAuthCreationKey("key-1");
     JsonTable first = AuthPayload::CreateAuthPayload(auth, request, "https://host:743/users/p1", VERSION);
     EXPECT_EQ(Names(first).back(), "auth_player_id");
-    std::string firstText = first.Find("request_data")->AsString();
-    std::string firstHash = first.Find("request_data_hash")->AsString();
+    std::string firstText = MemberOf(first, "request_data").AsString();
+    std::string firstHash = MemberOf(first, "request_data_hash").AsString();
     EXPECT_EQ(firstHash, LoopbackBackend::Sign("key-1", firstText));
     EXPECT_EQ(request.requestHash, firstHash);
 
     // A retry to the same address: same time, same text, same signature.
     JsonTable retry = AuthPayload::CreateAuthPayload(auth, request, "https://host:743/users/p1", VERSION);
-    EXPECT_EQ(retry.Find("request_data")->AsString(), firstText);
-    EXPECT_EQ(retry.Find("request_data_hash")->AsString(), firstHash);
+    EXPECT_EQ(MemberOf(retry, "request_data").AsString(), firstText);
+    EXPECT_EQ(MemberOf(retry, "request_data_hash").AsString(), firstHash);
 
     // Another address (environment fall-back): the new text is signed again.
     JsonTable moved = AuthPayload::CreateAuthPayload(auth, request, "https://other:743/users/p1", VERSION);
-    std::string movedText = moved.Find("request_data")->AsString();
+    std::string movedText = MemberOf(moved, "request_data").AsString();
     EXPECT_NE(movedText, firstText);
-    EXPECT_EQ(moved.Find("request_data_hash")->AsString(), LoopbackBackend::Sign("key-1", movedText));
+    EXPECT_EQ(MemberOf(moved, "request_data_hash").AsString(), LoopbackBackend::Sign("key-1", movedText));
 }
 
 TEST(AuthPayloadTest, QueryTextEscapesEveryReservedCharacter) {
@@ -163,7 +166,7 @@ protected:
         EXPECT_FALSE(seen.Query("auth_player_id"));
 
         JsonValue answer = TestSupport::DecodeEnvelope(http->response()->Text());
-        const JsonTable& resources = answer.AsTable().Find("resources")->AsTable();
+        const JsonTable& resources = MemberOf(answer.AsTable(), "resources").AsTable();
         SVServer::Server::ServerCache cache;
         SVServer::Server::ResponseObjectHandler handler(resources, cache);
         ASSERT_TRUE(m_auth.SaveAuth(handler));
@@ -208,7 +211,7 @@ TEST_F(SignedRequestTest, CreatedPlayerSignsGetPostAndPutAndTamperingIsRefused) 
     EXPECT_EQ(seenPost.code, 200);
     EXPECT_EQ(seenPost.Query("auth_player_id").value_or(""), id);
     EXPECT_EQ(seenPost.Header("content-type").value_or(""), "application/json");
-    EXPECT_EQ(seenPost.payload.Find("auth_player_id")->AsString(), id);
+    EXPECT_EQ(MemberOf(seenPost.payload, "auth_player_id").AsString(), id);
 
     // Signed PUT changes the player.
     Request put;
@@ -217,7 +220,9 @@ TEST_F(SignedRequestTest, CreatedPlayerSignsGetPostAndPutAndTamperingIsRefused) 
     put.requestData.args.Set("country", "NZ");
     BackendRequest seenPut = Send(put, "users/" + id);
     EXPECT_EQ(seenPut.code, 203);
-    EXPECT_EQ(m_backend.FindPlayer(id)->record.Find("country")->AsString(), "NZ");
+    const auto updated = m_backend.FindPlayer(id);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(MemberOf(updated->record, "country").AsString(), "NZ");
 
     // Tampered GET: one character of request_data changed after signing.
     Request tamperedGet;
@@ -238,7 +243,7 @@ TEST_F(SignedRequestTest, CreatedPlayerSignsGetPostAndPutAndTamperingIsRefused) 
     tamperedPost.method = "POST";
     tamperedPost.requestData.args.Set("amount", 5);
     JsonTable payload = AuthPayload::CreateAuthPayload(m_auth, tamperedPost, m_backend.BaseUri() + "bank", VERSION);
-    std::string text = payload.Find("request_data")->AsString();
+    std::string text = MemberOf(payload, "request_data").AsString();
     text.replace(text.find("5"), 1, "500");
     payload.Set("request_data", text);
     auto body = std::make_shared<HTTP::Request>("POST", m_backend.BaseUri() + "bank?auth_player_id=" + id, payload);

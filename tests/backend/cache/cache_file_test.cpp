@@ -152,7 +152,7 @@ TEST_F(CacheFileTest, RoundTripKeepsRecordsAnswersAndSavedRequests) {
     EXPECT_EQ(gadget->name, "kept");
     EXPECT_EQ(gadget->updatedOn, 7);
     EXPECT_FALSE(gadget->IsPopulated());
-    EXPECT_FALSE(gadget->GetResponseData().has_value());
+    EXPECT_EQ(gadget->GetResponseData(), nullptr);
 
     ASSERT_EQ(owner.queued.size(), 1u);
     const Request& back = owner.queued[0];

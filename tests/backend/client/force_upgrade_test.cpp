@@ -120,7 +120,9 @@ TEST_F(ForceUpgradeTest, SceneInterfaceTakesThePopUpPrefabByPath) {
             {{{"type", "SVServer.ServerInterface"},
               {"fields", {{"forceUpgradePopUp", "Prefabs/Popups/PopupForceUpgrade"}, {"forceABSystemPrefab", nullptr}}}}}}}}}};
     ASSERT_TRUE(Engine::SceneManager::LoadSceneFromJson("Boot", scene).IsValid());
-    auto* iface = Engine::GameObject::Find("Server")->GetComponent<ServerInterface>();
+    Engine::GameObject* server = Engine::GameObject::Find("Server");
+    ASSERT_NE(server, nullptr);
+    auto* iface = server->GetComponent<ServerInterface>();
     ASSERT_NE(iface, nullptr);
     EXPECT_NE(iface->GetForceUpgradePopUp(), nullptr);
     EXPECT_EQ(iface->GetForceABSystemPrefab(), nullptr);

@@ -25,6 +25,9 @@
 #include "tests/support/loopback/loopback_client.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -145,7 +148,7 @@ TEST_F(PlayerHandlerTest, LaterStartsFetchTheSamePlayerWithoutCreatingAnother) {
     EXPECT_TRUE(Seen("POST", "/users").empty());
     const auto fetches = Seen("GET", "/users/" + id);
     ASSERT_EQ(fetches.size(), 1u);
-    EXPECT_EQ(ArgsOf(fetches[0]).Find("player_ids")->AsList(), (JsonList{JsonValue(id)}));
+    EXPECT_EQ(MemberOf(ArgsOf(fetches[0]), "player_ids").AsList(), (JsonList{JsonValue(id)}));
     EXPECT_EQ(m_gotPlayers, 1);
     EXPECT_EQ(m_newPlayers, 0);
     EXPECT_EQ(m_backend.Players().size(), 1u);
@@ -174,7 +177,7 @@ TEST_F(PlayerHandlerTest, AdvertisingIdIsSentHashedOncePerRunOnlyWhenTrackedAndC
         ASSERT_EQ(static_cast<int>(updates.size()), c.expectedUpdates);
         if (!updates.empty()) {
             const std::string hashed = SVCore::Utils::Encryption::CalculateMD5Hash("AB-CD-EF");
-            EXPECT_EQ(ArgsOf(updates[0]).Find("advertising_id")->AsString(), hashed);
+            EXPECT_EQ(MemberOf(ArgsOf(updates[0]), "advertising_id").AsString(), hashed);
             EXPECT_EQ(Handler().GetPlayer()->advertisingID, std::optional<std::string>(hashed));
         }
     }
@@ -194,7 +197,7 @@ TEST_F(PlayerHandlerTest, PushTokenBeforeARecordIsDroppedAfterItSentOnceWhenItDi
     ASSERT_TRUE(RunUntil([&] { return m_gotPlayers == 1; }));
     const auto updates = Seen("PUT", "/users/");
     ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(ArgsOf(updates[0]).Find("push_notification_token")->AsString(), "token-1");
+    EXPECT_EQ(MemberOf(ArgsOf(updates[0]), "push_notification_token").AsString(), "token-1");
     SVCore::AppDelegateBlarevox::RegisteredForRemoteNotifications.Raise("token-1");
     EXPECT_EQ(PlayerUpdates(), 1u) << "the record holds the token now";
 }
@@ -227,7 +230,7 @@ TEST_P(PlayerCreatedRecordTest, CreationSendsTheRecordAndAFetchDoesNot) {
     const auto records = m_records.SentNamed("player_created");
     ASSERT_EQ(records.size(), 1u);
     const JsonTable& data = records[0].data;
-    EXPECT_EQ(data.Find("game_device_platform")->AsString(), "android");
+    EXPECT_EQ(MemberOf(data, "game_device_platform").AsString(), "android");
     const JsonValue* country = data.Find("game_device_country");
     if (c.country) {
         ASSERT_NE(country, nullptr);
@@ -235,7 +238,7 @@ TEST_P(PlayerCreatedRecordTest, CreationSendsTheRecordAndAFetchDoesNot) {
     } else {
         EXPECT_EQ(country, nullptr) << "no country code is recorded when it is empty";
     }
-    EXPECT_EQ(data.Find("game_segment_id")->AsString(), c.segments);
+    EXPECT_EQ(MemberOf(data, "game_segment_id").AsString(), c.segments);
     ASSERT_EQ(m_router.userIds.size(), 1u);
     EXPECT_EQ(m_router.userIds[0], m_module->GetPlayerID()) << "the saved id reached analytics";
 
@@ -264,12 +267,12 @@ TEST_F(PlayerHandlerTest, ConsentAnswerGoesOutAsOneElementOnGdprConsent) {
     ASSERT_TRUE(RunUntil([&] { return !Seen("PUT", "/gdpr/consent").empty(); }));
     const JsonTable args = ArgsOf(Seen("PUT", "/gdpr/consent")[0]);
     EXPECT_EQ(Number(args.Find("limit")), 1000);
-    EXPECT_EQ(args.Find("sort_by")->AsString(), "new");
-    const JsonList& list = args.Find("consent_list")->AsList();
+    EXPECT_EQ(MemberOf(args, "sort_by").AsString(), "new");
+    const JsonList& list = MemberOf(args, "consent_list").AsList();
     ASSERT_EQ(list.size(), 1u);
     const JsonTable& element = list[0].AsTable();
-    EXPECT_EQ(element.Find("consent_id")->AsString(), "v3");
-    EXPECT_EQ(element.Find("status")->AsString(), "refused");
+    EXPECT_EQ(MemberOf(element, "consent_id").AsString(), "v3");
+    EXPECT_EQ(MemberOf(element, "status").AsString(), "refused");
     EXPECT_EQ(Number(element.Find("device_time")), 1234567);
 }
 

@@ -205,7 +205,10 @@ TEST_F(ServerTest, NoAnswerIsRetriedWithoutLimitUntilTheBackEndAnswers) {
     int port = m_backend.Port();
     m_backend.Stop();
     std::string key = Queue(GadgetRequest(), "a");
-    ASSERT_TRUE(RunUntil([&] { return (*m_server->GetRequestQueue().Find(key))->numRetries >= 4; }));
+    ASSERT_TRUE(RunUntil([&] {
+        const auto* queued = m_server->GetRequestQueue().Find(key);
+        return queued && (*queued)->numRetries >= 4;
+    }));
     EXPECT_TRUE(m_calls.empty());
     ASSERT_TRUE(m_backend.Start(port));
     ASSERT_TRUE(RunUntilCalls(1));

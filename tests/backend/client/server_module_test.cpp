@@ -11,7 +11,6 @@
 #include "backend/client/server_access.h"
 #include "backend/client/server_module.h"
 #include "backend/events/server_events.h"
-#include "backend/services/player/gdpr_manager_interface.h"
 #include "backend/client/backend_component_types.h"
 #include "backend/model/server_object_factory.h"
 #include "core/bootstrap.h"
@@ -103,8 +102,8 @@ TEST_F(ServerModuleTest, ThePauseFanOutChecksTheQueueOnceAndResumeDoesNot) {
 namespace QueueTest {
 namespace {
 
-// A consent module that also takes the consent records of player answers.
-class ConsentModule : public SVCore::IGDPRManager, public SVServer::Player::IGDPRManager {
+// A consent module that counts the consent records of player answers.
+class ConsentModule : public SVCore::IGDPRManager {
 public:
     void CheckGPDR() override {}
     void DoOnApplicationPause(bool) override {}

@@ -48,7 +48,11 @@ void ServerTest::CreatePlayer() {
     create.unAuthPayload = JsonTable{{"locale", "en"}, {"vendor_id", "v1"}};
     bool done = false;
     m_server->QueueRequest(
-        create, "", [&](const JsonTable& e) { ADD_FAILURE() << "creation failed: " << e.Find("status")->AsString(); done = true; },
+        create, "", [&](const JsonTable& e) {
+            const JsonValue* status = e.Find("status");
+            ADD_FAILURE() << "creation failed: " << (status && status->IsString() ? std::string(status->AsString()) : "(no status)");
+            done = true;
+        },
         [&](const ResponseHandlerPtr& h) {
             m_server->SaveNewPlayerCreatedAuthDetails(h);
             done = true;

@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
+
 using SVCore::Utils::JsonList;
 using SVCore::Utils::JsonTable;
 using SVCore::Utils::JsonUnsupported;
@@ -84,8 +88,8 @@ TEST(BackendJson, EncodesCompactWithExactNumbers) {
     n.Erase("big");  // "1E+15" has no "." and an upper-case "E": it does not read back
     auto back = JSON::JsonDecode(*JSON::JsonEncode(JsonValue(n)));
     ASSERT_TRUE(back.IsTable());
-    EXPECT_EQ(back.AsTable().Find("time")->AsLong(), 1700000000123);
-    EXPECT_EQ(back.AsTable().Find("f")->AsFloat(), 0.1f);
+    EXPECT_EQ(MemberOf(back.AsTable(), "time").AsLong(), 1700000000123);
+    EXPECT_EQ(MemberOf(back.AsTable(), "f").AsFloat(), 0.1f);
 }
 
 TEST(BackendJson, UnsupportedValueEncodesToNone) {

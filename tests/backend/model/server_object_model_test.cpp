@@ -14,8 +14,12 @@
 #include "backend/model/server_object_document.h"
 #include "backend/model/server_object_factory.h"
 #include "backend/model/server_object_mappings.h"
+#include "backend/queue/queue_item.h"
 #include "tests/backend/model/record_test_types.h"
 #include "tests/support/frame_driver.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -316,13 +320,14 @@ TEST_F(RecordModelTest, ParsedFieldsHoldTheirTypedValues) {
     // Fields without a JSON key are never parsed.
     EXPECT_EQ(record.localOnly, 0);
     EXPECT_FALSE(record.isTempObject);
-    ASSERT_TRUE(record.GetResponseData().has_value());
-    EXPECT_EQ(record.GetResponseData()->Find("text")->AsString(), "t");
+    ASSERT_NE(record.GetResponseData(), nullptr);
+    EXPECT_EQ(MemberOf(*record.GetResponseData(), "text").AsString(), "t");
 
     // Parsing a table handed over keeps it as the source object as well.
     JsonTable answer{{"text", "moved"}, {"count", 1}};
     record.ParseResponse(std::move(answer), true);
     EXPECT_EQ(record.text, "moved");
+    ASSERT_NE(record.GetResponseData(), nullptr);
     EXPECT_EQ(*record.GetResponseData(), JsonTable({{"text", "moved"}, {"count", 1}}));
 }
 
@@ -369,7 +374,7 @@ TEST_F(RecordModelTest, CloneCopiesThroughTheFullForm) {
     // The copy has its own nested records and no source object.
     EXPECT_NE(copy.part, source.part);
     EXPECT_FALSE(copy.IsPopulated());
-    EXPECT_FALSE(copy.GetResponseData().has_value());
+    EXPECT_EQ(copy.GetResponseData(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -433,7 +438,7 @@ TEST_F(RecordModelTest, WritingPopulatesAnUnpopulatedRecordFirst) {
     EXPECT_EQ(record.updatedOn, 3);
     EXPECT_FALSE(record.text.has_value());
 
-    EXPECT_EQ(record.GenerateHashTable(false).Find("text")->AsString(), "late");
+    EXPECT_EQ(MemberOf(record.GenerateHashTable(false), "text").AsString(), "late");
     EXPECT_TRUE(record.IsPopulated());
 
     Sink other;
@@ -470,9 +475,9 @@ TEST_F(RecordModelTest, StoredFormKeepsEveryDeclaredFieldExactly) {
     record.SetWriteToDisk();
 
     const JsonTable stored = record.GenerateStoredTable();
-    EXPECT_EQ(stored.Find("isTempObject")->AsBool(), true);
-    EXPECT_EQ(stored.Find("localOnly")->AsInt(), 77);
-    EXPECT_TRUE(stored.Find("part")->IsNone());
+    EXPECT_EQ(MemberOf(stored, "isTempObject").AsBool(), true);
+    EXPECT_EQ(MemberOf(stored, "localOnly").AsInt(), 77);
+    EXPECT_TRUE(MemberOf(stored, "part").IsNone());
 
     Sink loaded;
     loaded.part = std::make_shared<Part>();  // replaced by the stored none
@@ -488,7 +493,7 @@ TEST_F(RecordModelTest, StoredFormKeepsEveryDeclaredFieldExactly) {
     EXPECT_EQ(loaded.raw, record.raw);
     // A record read back is unpopulated, keeps no source object and no cache state.
     EXPECT_FALSE(loaded.IsPopulated());
-    EXPECT_FALSE(loaded.GetResponseData().has_value());
+    EXPECT_EQ(loaded.GetResponseData(), nullptr);
     EXPECT_FALSE(loaded.ShouldWriteToDisk());
 }
 
@@ -711,3 +716,39 @@ TEST_F(RecordModelTest, DeepAndWideNesting) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The queue item a record depends on
+
+TEST_F(RecordModelTest, AQueueItemFollowsCopiesAndMovesAndGoesWithItsRecord) {
+    auto item = std::make_shared<SVServer::Server::QueueItem>();
+    const std::weak_ptr<SVServer::Server::QueueItem> watch = item;
+    {
+        Part first;
+        EXPECT_EQ(first.QueueItemDependancy(), nullptr);
+        first.SetQueueItemDependancy(item);
+        Part copy(first);
+        Part moved(std::move(first));
+        EXPECT_EQ(copy.QueueItemDependancy(), item);
+        EXPECT_EQ(moved.QueueItemDependancy(), item);
+        EXPECT_EQ(first.QueueItemDependancy(), nullptr);  // NOLINT(bugprone-use-after-move): a move takes the item
+
+        Part assigned;
+        assigned = copy;
+        EXPECT_EQ(assigned.QueueItemDependancy(), item);
+        Part moveAssigned;
+        moveAssigned = std::move(assigned);
+        EXPECT_EQ(moveAssigned.QueueItemDependancy(), item);
+        EXPECT_EQ(assigned.QueueItemDependancy(), nullptr);  // NOLINT(bugprone-use-after-move)
+
+        copy.SetQueueItemDependancy(nullptr);
+        EXPECT_EQ(copy.QueueItemDependancy(), nullptr);
+        EXPECT_EQ(moved.QueueItemDependancy(), item);
+        auto other = std::make_shared<SVServer::Server::QueueItem>();
+        moved.SetQueueItemDependancy(other);
+        EXPECT_EQ(moved.QueueItemDependancy(), other);
+        EXPECT_EQ(moveAssigned.QueueItemDependancy(), item);
+    }
+    item.reset();
+    EXPECT_TRUE(watch.expired()) << "a dropped record keeps no queue item alive";
+}

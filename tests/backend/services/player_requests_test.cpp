@@ -183,7 +183,9 @@ TEST_F(PlayerRequestsTest, SocialAuthenticationSendsTheAccountBesideTheSignedPar
         ASSERT_NE(v, nullptr) << name;
         EXPECT_EQ(v->AsString(), value) << name;
     }
-    EXPECT_EQ(m_backend.FindPlayer(PlayerId())->socialAccountId, "fb-77");
+    const auto linked = m_backend.FindPlayer(PlayerId());
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->socialAccountId, "fb-77");
     const std::shared_ptr<Player> player = answer->GetHitFromIndex<Player>(0);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetObjectID(), std::optional<std::string>(PlayerId()));

@@ -13,6 +13,9 @@
 #include "backend/services/ledger/partial_online_data.h"
 #include "engine/runtime.h"
 #include "tests/support/frame_driver.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -139,9 +142,9 @@ TEST_F(RequestFrameTest, LedgerUploadWithoutReturnedTypesOrChanges) {
     EXPECT_EQ(JsonValue(args), Expected(R"({"limit":1000,"sort_by":"new","queue":[]})"));
 
     JsonTable inventoryOnly = PartialOnlineData::MutationElement(Make(1, 1, Mutation::ObjectType::INVENTORY, "crowbar"));
-    const JsonTable& parameters = inventoryOnly.Find("parameters")->AsTable();
+    const JsonTable& parameters = MemberOf(inventoryOnly, "parameters").AsTable();
     EXPECT_FALSE(parameters.Contains("currency_code"));
-    EXPECT_EQ(*parameters.Find("item_code"), JsonValue("crowbar"));
+    EXPECT_EQ(MemberOf(parameters, "item_code"), JsonValue("crowbar"));
 }
 
 }  // namespace

@@ -41,6 +41,9 @@
 #include "backend/cache/response_object_handler.h"
 #include "tests/support/backend_client_fixture.h"
 #include "tests/support/backend_fixtures.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -626,7 +629,7 @@ TEST_F(RequestServicesTest, PurchaseIsAPostToTheEscapedProductCode) {
             EXPECT_FALSE(purchase->isRestore);
         } else {
             ASSERT_THAT(out.log, ElementsAre("error"));
-            EXPECT_EQ(*out.error.Find("code"), JsonValue(404)) << "the code stayed one segment";
+            EXPECT_EQ(MemberOf(out.error, "code"), JsonValue(404)) << "the code stayed one segment";
         }
     }
 }
@@ -713,7 +716,7 @@ TEST_F(RequestServicesTest, MalformedLedgerUploadIsRefusedByTheBackEnd) {
         [&](const ResponseHandlerPtr&) { out.log.push_back("finished"); });
     ASSERT_TRUE(RunUntil([&] { return !out.log.empty(); }));
     ASSERT_THAT(out.log, ElementsAre("error"));
-    EXPECT_EQ(*out.error.Find("code"), JsonValue(400));
+    EXPECT_EQ(MemberOf(out.error, "code"), JsonValue(400));
 }
 
 }  // namespace

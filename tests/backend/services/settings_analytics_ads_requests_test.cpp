@@ -19,6 +19,9 @@
 #include "tests/support/backend_client_fixture.h"
 #include "tests/support/json_print.h"
 #include "tests/support/service_fixture.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -174,7 +177,7 @@ TEST_F(ReportRequestsTest, ImpressionReports) {
     EXPECT_EQ(JsonValue(args), JsonValue(expected));
 
     ASSERT_TRUE(RunUntil([&] { return !SeenOn("/mopub-impressions").empty() && !Queued("mopub-impressions"); }));
-    EXPECT_EQ(ArgsOf(SeenOn("/mopub-impressions")[0]).AsTable().Find("ildr_response")->AsString(),
+    EXPECT_EQ(MemberOf(ArgsOf(SeenOn("/mopub-impressions")[0]).AsTable(), "ildr_response").AsString(),
               R"({"revenue":0.002,"network":"x"})");
 }
 

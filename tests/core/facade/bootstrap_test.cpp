@@ -444,7 +444,10 @@ TEST_F(PackagedBootPopUpsTest, ForceConnectionRuleRefusesPlayOfflineWithThePacka
     EXPECT_EQ(body->GetGameObject()->GetComponent<Engine::Text>()->GetText(), Localised("ForceConnection.Message"));
 
     // Still offline: its retry button keeps it; online: it closes.
-    Engine::Button* retry = shown[0]->GetTransform()->Find("Panel/RetryButton")->GetGameObject()->GetComponent<Engine::Button>();
+    Engine::Transform* retryTransform = shown[0]->GetTransform()->Find("Panel/RetryButton");
+    ASSERT_NE(retryTransform, nullptr);
+    Engine::Button* retry = retryTransform->GetGameObject()->GetComponent<Engine::Button>();
+    ASSERT_NE(retry, nullptr);
     retry->Press();
     driver.RunFor(0.5);
     EXPECT_EQ(Engine::FindObjectsOfType<SVCore::UI::PopUpForceConnection>().size(), 1u);

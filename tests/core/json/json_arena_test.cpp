@@ -10,6 +10,9 @@
 
 #include "core/json/json_codec.h"
 #include "core/json/json_tree_builder.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 using SVCore::Utils::JsonArena;
 using SVCore::Utils::JsonCodec;
@@ -99,8 +102,8 @@ TEST(JsonArena, DecodedTextsAreSharedWithinOneDocumentOnly) {
     EXPECT_NE(r0["description"].AsString().data(), r1["description"].AsString().data());
 
     const JsonValue small = Decode(R"({"a":{"object_type":"vantrel_product"},"b":{"object_type":"vantrel_product"}})");
-    EXPECT_NE(small.AsTable().Find("a")->AsTable().Find("object_type")->AsString().data(),
-              small.AsTable().Find("b")->AsTable().Find("object_type")->AsString().data());
+    EXPECT_NE(MemberOf(MemberOf(small.AsTable(), "a").AsTable(), "object_type").AsString().data(),
+              MemberOf(MemberOf(small.AsTable(), "b").AsTable(), "object_type").AsString().data());
 
     r1["object_type"].AsString() += "-sold";
     EXPECT_EQ(r0["object_type"].AsString(), "vantrel_product");

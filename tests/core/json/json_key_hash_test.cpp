@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/json/json_serializer.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 using SVCore::Utils::JsonKeyHash;
 using SVCore::Utils::JsonSerializer;
@@ -69,7 +72,7 @@ TEST(JsonKeyHash, FloodedTableDecodesWhole) {
     ASSERT_TRUE(v.IsTable());
     const auto& t = v.AsTable();
     ASSERT_EQ(t.Size(), keys.size());
-    for (std::size_t i = 0; i < keys.size(); i += 97) EXPECT_EQ(t.Find(keys[i])->AsInt(), static_cast<int>(i)) << keys[i];
+    for (std::size_t i = 0; i < keys.size(); i += 97) EXPECT_EQ(MemberOf(t, keys[i]).AsInt(), static_cast<int>(i)) << keys[i];
     EXPECT_EQ((t.begin() + 5)->first, keys[5]);
-    EXPECT_EQ(t.Find(keys[5])->AsString(), "again");
+    EXPECT_EQ(MemberOf(t, keys[5]).AsString(), "again");
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "backend/model/json.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 using SVCore::Utils::JsonList;
 using SVCore::Utils::JsonSerializer;
@@ -139,10 +142,10 @@ TEST(JsonSerializerNumbers, WidthSurvivesRoundTrip) {
     JsonTable t{{"i", int32_t{7}}, {"l", int64_t{1700000000123}}, {"f", 1.5f}, {"big", int64_t{3000000000}}};
     auto back = JsonSerializer::JsonDecode(Encode(JsonValue(t)));
     ASSERT_TRUE(back.IsTable());
-    EXPECT_TRUE(back.AsTable().Find("i")->IsInt());
-    EXPECT_EQ(back.AsTable().Find("l")->AsLong(), 1700000000123);
-    EXPECT_EQ(back.AsTable().Find("f")->AsFloat(), 1.5f);
-    EXPECT_EQ(back.AsTable().Find("big")->AsLong(), 3000000000);
+    EXPECT_TRUE(MemberOf(back.AsTable(), "i").IsInt());
+    EXPECT_EQ(MemberOf(back.AsTable(), "l").AsLong(), 1700000000123);
+    EXPECT_EQ(MemberOf(back.AsTable(), "f").AsFloat(), 1.5f);
+    EXPECT_EQ(MemberOf(back.AsTable(), "big").AsLong(), 3000000000);
     // A not-finite number is written as null, so the text still reads back.
     JsonList l{std::nan(""), 1.0};
     auto r = JsonSerializer::TryJsonDecode(Encode(JsonValue(l)));
@@ -159,7 +162,7 @@ TEST(JsonSerializerNumbers, ExponentFormsReadBack) {
         SCOPED_TRACE(text);
         for (const auto& r : {JsonSerializer::TryJsonDecode(text), JSON::TryJsonDecode(text)}) {
             ASSERT_TRUE(r.success);
-            const auto read = r.value.AsTable().Find("v")->ToDouble();
+            const auto read = MemberOf(r.value.AsTable(), "v").ToDouble();
             ASSERT_TRUE(read.has_value());
             EXPECT_NEAR(*read, *v.ToDouble(), std::abs(*v.ToDouble()) * 1e-6);
         }
@@ -312,7 +315,7 @@ TEST(JsonSerializerStructure, LenientCommasAndDuplicates) {
     auto v = JsonSerializer::JsonDecode(R"({"a":1,,"b":2,})");
     ASSERT_TRUE(v.IsTable());
     EXPECT_EQ(v.AsTable().Size(), 2u);
-    EXPECT_EQ(v.AsTable().Find("b")->AsInt(), 2);
+    EXPECT_EQ(MemberOf(v.AsTable(), "b").AsInt(), 2);
 
     auto l = JsonSerializer::JsonDecode("[,1]");
     ASSERT_TRUE(l.IsList());
@@ -321,7 +324,7 @@ TEST(JsonSerializerStructure, LenientCommasAndDuplicates) {
     auto d = JsonSerializer::JsonDecode(R"({"k":1,"x":true,"k":"later"})");
     ASSERT_EQ(d.AsTable().Size(), 2u);
     EXPECT_EQ(d.AsTable().begin()->first, "k");  // replaced in place
-    EXPECT_EQ(d.AsTable().Find("k")->AsString(), "later");
+    EXPECT_EQ(MemberOf(d.AsTable(), "k").AsString(), "later");
 }
 
 TEST(JsonSerializerStructure, LargeTablesKeepOrderAndReplaceDuplicates) {
@@ -334,16 +337,16 @@ TEST(JsonSerializerStructure, LargeTablesKeepOrderAndReplaceDuplicates) {
     JsonTable& t = v.AsTable();
     ASSERT_EQ(t.Size(), 100u);
     EXPECT_EQ((t.begin() + 7)->first, "k7");
-    EXPECT_EQ(t.Find("k7")->AsString(), "seven");
-    EXPECT_TRUE(t.Find("k99")->AsBool());
-    EXPECT_EQ(t.Find("k50")->AsInt(), 50);
+    EXPECT_EQ(MemberOf(t, "k7").AsString(), "seven");
+    EXPECT_TRUE(MemberOf(t, "k99").AsBool());
+    EXPECT_EQ(MemberOf(t, "k50").AsInt(), 50);
     EXPECT_EQ(t.Find("k100"), nullptr);
     JsonTable copy = t;
     EXPECT_TRUE(t.Erase("k0"));
-    EXPECT_EQ(t.Find("k1")->AsInt(), 1);
+    EXPECT_EQ(MemberOf(t, "k1").AsInt(), 1);
     EXPECT_EQ(t.Find("k0"), nullptr);
-    EXPECT_EQ(copy.Find("k0")->AsInt(), 0);
-    EXPECT_EQ(copy.Find("k98")->AsInt(), 98);
+    EXPECT_EQ(MemberOf(copy, "k0").AsInt(), 0);
+    EXPECT_EQ(MemberOf(copy, "k98").AsInt(), 98);
     EXPECT_EQ(JsonSerializer::JsonDecode(*JsonSerializer::JsonEncode(JsonValue(copy))), JsonValue(copy));
 }
 
@@ -413,7 +416,7 @@ TEST(JsonSerializerStructure, BytesReadAsAscii) {
     std::vector<uint8_t> bytes(s.begin(), s.end());
     auto v = JsonSerializer::JsonDecode(bytes);
     ASSERT_TRUE(v.IsTable());
-    EXPECT_EQ(v.AsTable().Find("k")->AsString(), "??");
+    EXPECT_EQ(MemberOf(v.AsTable(), "k").AsString(), "??");
 }
 
 // ---------------------------------------------------------------- writing

@@ -15,6 +15,9 @@
 
 #include "backend/model/json.h"
 #include "core/json/json_serializer.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 using SVCore::Utils::JsonDecodeResult;
 using SVCore::Utils::JsonMember;
@@ -102,6 +105,6 @@ TEST(JsonTreeBuilder, RepeatedKeysMergeOnceTheSharingTableIsFull) {
         ASSERT_EQ(last.Size(), 2u);
         EXPECT_EQ(std::string_view(last.begin()->first), REPEATED);
         EXPECT_EQ(last.begin()->second.AsInt(), 2);
-        EXPECT_EQ(last.Find("other_key")->AsInt(), 3);
+        EXPECT_EQ(MemberOf(last, "other_key").AsInt(), 3);
     }
 }

@@ -22,7 +22,10 @@
 #include "core/json/json_codec.h"
 #include "core/json/json_serializer.h"
 #include "core/json/json_tree_builder.h"
+#include "tests/support/json_member_of.h"
 #include "tests/support/json_print.h"
+
+using TestSupport::MemberOf;
 
 using SVCore::Utils::JsonCodec;
 using SVCore::Utils::JsonDecodeResult;
@@ -382,8 +385,8 @@ TEST(JsonTreeOwnership, SharedKeysTextsAndEscapes) {
             EXPECT_TRUE(c[12].IsNone());
             for (std::size_t i : {0u, 13u, 499u}) {
                 const auto& r = c[i].AsTable();
-                EXPECT_EQ(r.Find("id")->AsInt(), static_cast<int32_t>(i));
-                EXPECT_EQ(r.Find("name")->AsString(), "item-" + std::to_string(i));
+                EXPECT_EQ(MemberOf(r, "id").AsInt(), static_cast<int32_t>(i));
+                EXPECT_EQ(MemberOf(r, "name").AsString(), "item-" + std::to_string(i));
                 EXPECT_EQ(std::string_view(r.begin()->first), "id");
                 EXPECT_EQ(Enc(c[i]), (Enc(front.decode(Records(1, i)).value.AsList()[0])));
             }

@@ -12,7 +12,10 @@
 
 #include "core/json/json_codec.h"
 #include "core/json/json_tree_builder.h"
+#include "tests/support/json_member_of.h"
 #include "tests/support/json_print.h"
+
+using TestSupport::MemberOf;
 
 using SVCore::Utils::JsonList;
 using SVCore::Utils::JsonString;
@@ -138,8 +141,8 @@ TEST(JsonTable, LaterDuplicatesReplaceEarlierValuesInPlace) {
         ASSERT_EQ(table.Size(), n);
         EXPECT_EQ(table.begin()->first, "key_number_0");
         EXPECT_EQ(table.begin()->second, JsonValue(JsonTable{{"inner", true}}));
-        EXPECT_EQ(*table.Find("key_number_1"), JsonValue("again"));
-        EXPECT_EQ(*table.Find("key_number_" + std::to_string(n - 1)), JsonValue(int32_t(n - 1)));
+        EXPECT_EQ(MemberOf(table, "key_number_1"), JsonValue("again"));
+        EXPECT_EQ(MemberOf(table, "key_number_" + std::to_string(n - 1)), JsonValue(int32_t(n - 1)));
     }
 }
 
@@ -170,7 +173,7 @@ TEST(JsonTable, RepeatedKeysLeaveASmallerTableThatCopiesAndGrows) {
             ASSERT_EQ(table.AsTable().Size(), distinct);
             for (std::size_t k = 0; k < distinct; ++k) {
                 const std::size_t last = k + (written - 1 - k) / distinct * distinct;  // the key's last value
-                EXPECT_EQ(*table.AsTable().Find("key_" + std::to_string(k)), JsonValue(int32_t(last)));
+                EXPECT_EQ(MemberOf(table.AsTable(), "key_" + std::to_string(k)), JsonValue(int32_t(last)));
             }
             JsonValue copy = table;
             EXPECT_EQ(copy, table);
@@ -178,7 +181,7 @@ TEST(JsonTable, RepeatedKeysLeaveASmallerTableThatCopiesAndGrows) {
                 for (std::size_t k = 0; k < 30; ++k) t->AsTable().Set("more_" + std::to_string(k), int32_t(k));
                 for (std::size_t k = 0; k < 30; k += 2) EXPECT_TRUE(t->AsTable().Erase("more_" + std::to_string(k)));
                 EXPECT_EQ(t->AsTable().Size(), distinct + 15);
-                EXPECT_EQ(*t->AsTable().Find("more_29"), JsonValue(int32_t(29)));
+                EXPECT_EQ(MemberOf(t->AsTable(), "more_29"), JsonValue(int32_t(29)));
                 EXPECT_EQ(t->AsTable().Find("more_28"), nullptr);
             }
             EXPECT_EQ(copy, table);

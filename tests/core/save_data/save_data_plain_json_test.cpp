@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/save_data/plain_object_json.h"
+#include "tests/support/json_member_of.h"
+
+using TestSupport::MemberOf;
 
 namespace {
 
@@ -41,8 +44,8 @@ TEST(SaveDataPlainJsonTest, ReadsWhatItWritesAndStandardJson) {
 
     auto escaped = PlainObjectJson::Read(R"( { "a" : "\ud83d\ude00\u00e9\/" , "b" : [ 1e3 , -0 ] } )");
     ASSERT_TRUE(escaped && escaped->IsTable());
-    EXPECT_EQ(escaped->AsTable().Find("a")->AsString(), "\xF0\x9F\x98\x80\xC3\xA9/");
-    EXPECT_EQ(*escaped->AsTable().Find("b"), (JsonValue(JsonList{1000.0, 0})));
+    EXPECT_EQ(MemberOf(escaped->AsTable(), "a").AsString(), "\xF0\x9F\x98\x80\xC3\xA9/");
+    EXPECT_EQ(MemberOf(escaped->AsTable(), "b"), (JsonValue(JsonList{1000.0, 0})));
 }
 
 TEST(SaveDataPlainJsonTest, WholeNumbersBeyondTheIntegerRangeReadBack) {

@@ -119,8 +119,13 @@ TEST_F(MonoSingletonTest, InstanceAskedBeforeTheComponentsAwakeAdoptsAndInitsIt)
         {"name": "Caller", "components": [{"type": "Game.EarlyCaller"}]},
         {"name": "Holder", "components": [{"type": "Game.Manager"}]}
     ]})");
-    auto* caller = GameObject::Find("Caller")->GetComponent<Game::EarlyCaller>();
-    Manager* held = GameObject::Find("Holder")->GetComponent<Manager>();
+    GameObject* callerObject = GameObject::Find("Caller");
+    GameObject* holderObject = GameObject::Find("Holder");
+    ASSERT_NE(callerObject, nullptr);
+    ASSERT_NE(holderObject, nullptr);
+    auto* caller = callerObject->GetComponent<Game::EarlyCaller>();
+    Manager* held = holderObject->GetComponent<Manager>();
+    ASSERT_NE(caller, nullptr);
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(caller->seen, held);
     EXPECT_EQ(Manager::s_inits, 1);
