@@ -82,15 +82,17 @@ void Runtime::Teardown() {
     for (int round = 0; round < 8; ++round) {
         bool any = false;
         for (Detail::SceneData* s : p.scenes.All()) {
+            // Last root first: taking each from the end keeps a teardown of
+            // many roots linear.
             while (!s->roots.empty()) {
                 any = true;
-                GameObject* go = s->roots.front().get();
+                GameObject* go = s->roots.back().get();
                 size_t before = s->roots.size();
                 p.destruction.DestroyObjectNow(go);
                 if (s->roots.size() == before) {
                     // Could not be detached (already being destroyed): drop it.
-                    p.destruction.Bury(std::move(s->roots.front()));
-                    s->roots.erase(s->roots.begin());
+                    p.destruction.Bury(std::move(s->roots.back()));
+                    s->roots.pop_back();
                 }
             }
         }
