@@ -114,7 +114,7 @@ void Peer(benchmark::State& state) {
 // alone (valgrind --tool=callgrind --toggle-collect='*SameWork<100000>*'
 // with a benchmark filter that matches nothing).
 template <int N>
-void SameWork() {
+[[gnu::noinline]] void SameWork() {
     Build(N);
     for (int i = 0; i < 100; ++i) {
         Engine::Runtime::Instance().Tick(FRAME);
