@@ -34,8 +34,8 @@
 
 namespace BenchRatio {
 
-constexpr int REPETITIONS = 25;
-constexpr double MIN_SECONDS = 0.1;
+constexpr int REPETITIONS = 30;
+constexpr double MIN_SECONDS = 0.15;
 
 struct Comparison {
     std::string work;           // what is measured, e.g. "JSON decode | 2.6 KB" (a sweep row) or "cache file write"

@@ -46,17 +46,17 @@ function num(v) { return v == "" ? "-" : v }
 }
 END {
   if (ns > 0) {
-    printf "\n%-60s %-36s %6s %6s %6s\n", "work", "peer in the same run", "min", "median", "max"
-    printf "%-60s %-36s %6s %6s %6s\n", "----", "--------------------", "---", "------", "---"
-    for (i = 1; i <= ns; i++) printf "%-60s %-36s %6s %6s %6s\n", sw[i], sp[i], smin[i], smed[i], smax[i]
+    printf "\n%-60s %-36s %8s %8s %8s\n", "work", "peer in the same run", "min", "median", "max"
+    printf "%-60s %-36s %8s %8s %8s\n", "----", "--------------------", "---", "------", "---"
+    for (i = 1; i <= ns; i++) printf "%-60s %-36s %8s %8s %8s\n", sw[i], sp[i], smin[i], smed[i], smax[i]
   }
   for (t = 1; t <= nt; t++) {
     title = titles[t]; common = tpeer[title]
     printf "\n%s%s (ours / peer, CPU time)\n", title, common == "" ? "" : ", against " common
-    printf "  %-24s %6s %6s %6s%s\n", "size", "min", "median", "max", common == "" ? "  peer" : ""
+    printf "  %-24s %8s %8s %8s%s\n", "size", "min", "median", "max", common == "" ? "  peer" : ""
     for (r = 1; r <= rows[title]; r++) {
       key = title SUBSEP r
-      printf "  %-24s %6s %6s %6s%s\n", tsize[key], tmin[key], tmed[key], tmax[key], common == "" ? "  " tp[key] : ""
+      printf "  %-24s %8s %8s %8s%s\n", tsize[key], tmin[key], tmed[key], tmax[key], common == "" ? "  " tp[key] : ""
     }
   }
 }' "$ratios"
