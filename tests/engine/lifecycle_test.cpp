@@ -509,7 +509,9 @@ TEST_F(LifecycleTest, ResetDestroysEveryRootOnceAndWhatItsCallbacksMake) {
     const auto count = [](const std::string& entry) { return std::count(Journal().begin(), Journal().end(), entry); };
     EXPECT_EQ(count("Root.OnDestroy"), ROOTS);
     EXPECT_EQ(count("Spawner.OnDestroy"), 1);
-    // Made during the teardown, it is gone with the rest.
+    // Made during the teardown, it is destroyed with the rest, callbacks included.
+    EXPECT_EQ(count("Spawned.OnDisable"), 1);
+    EXPECT_EQ(count("Spawned.OnDestroy"), 1);
     EXPECT_EQ(FindObjectOfType<Recorder>(true), nullptr);
 }
 
