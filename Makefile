@@ -3,7 +3,9 @@
 #            then a short run of every fuzz target (clang, libFuzzer, in build/fuzz)
 # make fuzz  runs every fuzz target for FUZZ_SECONDS seconds each (a minute by default)
 # make tsan  builds the tests with ThreadSanitizer (build/tsan) and runs them
-# make bench builds a release build of bench/ and prints one table of every side-by-side ratio
+# make bench builds a release build of bench/ and prints every side-by-side ratio (min, median
+#            and max over paired repetitions) as tables; BENCH_ARGS go to every bench program
+#            (e.g. BENCH_ARGS=--benchmark_repetitions=10 for a quicker, rougher run)
 .PHONY: run test tsan deps build-release build-test build-fuzz fuzz bench clean
 
 PKGS := build-essential cmake ninja-build pkg-config ca-certificates \
@@ -18,6 +20,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 ARGS ?=
+BENCH_ARGS ?=
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -65,7 +68,7 @@ tsan: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEIST_BUILD_TESTS=OFF $(LAUNCHER)
 	cmake --build build/bench -j $(JOBS)
-	bench/run_all.sh build/bench/bench
+	bench/run_all.sh build/bench/bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build

@@ -1,15 +1,14 @@
 // Writing and reading a cache file of 1,000 records, side by side with the
 // same records kept as plain JSON text through zlib (gzip), in one process
-// with the runs interleaved. Both sides write a real file into a temporary
-// directory and read it back into records; the check after the runs makes
-// sure both read the same records.
+// with the runs interleaved (bench/bench_ratio.h, CPU time). Both sides write
+// a real file into a temporary directory through the same atomic write, disk
+// flush included (one file and one directory flush each), and read it back
+// into records; before measuring, both must read back the same records.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +22,7 @@
 #include "backend/cache/response_object_handler.h"
 #include "platform/storage/file_system.h"
 #include "platform/codec/gzip.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ std::size_t ReadPeer() {
     auto text = Platform::Gzip::Decompress(bytes->data(), bytes->size());
     if (!text) return 0;
     JsonValue root = JSON::JsonDecode(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-    const JsonTable* objects = root.GetTable() ? root.GetTable()->Find("cached_objects")->GetTable() : nullptr;
+    const JsonValue* found = root.GetTable() ? root.GetTable()->Find("cached_objects") : nullptr;
+    const JsonTable* objects = found ? found->GetTable() : nullptr;
     if (!objects) return 0;
     std::size_t made = 0;
     for (const auto& [id, stored] : *objects) {
@@ -134,47 +135,16 @@ BENCHMARK(BM_CacheFile_Write_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheFile_Read_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheFile_Read_Peer)->Unit(benchmark::kMillisecond);
 
-// Collects the median real time of every benchmark.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
     // Both sides did the same work: each reads back every record.
-    WriteOurs();
-    WritePeer();
-    if (ReadOurs() != RECORDS || ReadPeer() != RECORDS) {
-        std::fprintf(stderr, "cache file bench: the two sides read different records\n");
-        return 1;
-    }
-    for (const char* work : {"Write", "Read"}) {
-        const std::string ours = std::string("BM_CacheFile_") + work + "_Ours";
-        const std::string peer = std::string("BM_CacheFile_") + work + "_Peer";
-        if (!reporter.medians.count(ours) || !reporter.medians.count(peer)) continue;
-        std::printf("RATIO\tcache file %s, 1000 records\tJSON text through zlib\t%.3f\n",
-                    work[0] == 'W' ? "write" : "read", reporter.medians[ours] / reporter.medians[peer]);
-    }
-    return 0;
+    BenchRatio::Require(WriteOurs() && WritePeer(), "a cache file was not written");
+    BenchRatio::Require(ReadOurs() == RECORDS && ReadPeer() == RECORDS, "the two sides read different records");
+    const std::string records = std::to_string(RECORDS) + " records";
+    return BenchRatio::Main(argc, argv,
+                            {{"cache file write, " + records, "JSON text through zlib, same flush",
+                              "BM_CacheFile_Write_Ours", "BM_CacheFile_Write_Peer"},
+                             {"cache file read, " + records, "JSON text through zlib", "BM_CacheFile_Read_Ours",
+                              "BM_CacheFile_Read_Peer"}});
 }

@@ -42,6 +42,7 @@ constexpr float DRAG = 0.0f;
 constexpr float ANGULAR_DRAG = 0.05f;
 // Steps of one measured run: 30 s of simulated time, mostly at rest.
 constexpr int STEPS_PER_RUN = 1500;
+constexpr int RUNS = 75;
 
 Engine::Vector3 StaticPosition(int i) { return Engine::Vector3(float(i % 20) * 1.5f, 0.0f, float(i / 20) * 1.5f); }
 Engine::Vector3 BodyPosition(int i) { return Engine::Vector3(3.0f + float(i) * 2.0f, 4.0f + float(i), 3.0f); }
@@ -177,8 +178,10 @@ bool SameWork() {
 
 int main(int argc, char** argv) {
     BenchRatio::Require(SameWork(), "physics step and bare Bullet world did not move the bodies alike");
-    benchmark::RegisterBenchmark("physics_step", Ours)->Iterations(STEPS_PER_RUN);
-    benchmark::RegisterBenchmark("bare_bullet", Peer)->Iterations(STEPS_PER_RUN);
+    // A run is short (tens of milliseconds) and must start from the same
+    // state, so there are more of them than the frame's default.
+    benchmark::RegisterBenchmark("physics_step", Ours)->Iterations(STEPS_PER_RUN)->Repetitions(RUNS);
+    benchmark::RegisterBenchmark("bare_bullet", Peer)->Iterations(STEPS_PER_RUN)->Repetitions(RUNS);
     const std::string work = "physics fixed step, " + std::to_string(STATIC_BOXES) + " static boxes and " +
                              std::to_string(BODIES) + " moving bodies";
     const int status = BenchRatio::Main(argc, argv, {{work, "bare Bullet world", "physics_step", "bare_bullet"}});

@@ -5,6 +5,12 @@
 
 namespace Engine {
 
+// The engine state of a component (after the object's) stays within 40 bytes
+// on 64-bit targets, so that a small component with a few fields of its own
+// fills a short pool slot and its phase flags share the virtual-table
+// pointer's cache line.
+static_assert(sizeof(void*) != 8 || sizeof(Component) <= 72, "the component's engine state grew");
+
 void* Component::operator new(std::size_t size) { return Detail::ComponentPool::Instance().Allocate(size); }
 
 void* Component::operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }

@@ -43,7 +43,7 @@ class Component : public Object {
 public:
     Component() = default;
     // Copies the enabled flag only; the engine state of the copy is fresh.
-    Component(const Component& other) : Object(other), m_cloner(other.m_cloner), m_enabled(other.m_enabled) {}
+    Component(const Component& other) : Object(other), m_enabled(other.m_enabled), m_cloner(other.m_cloner) {}
     ~Component() override = default;
 
     GameObject* GetGameObject() const { return m_gameObject; }
@@ -114,22 +114,27 @@ private:
     friend class Detail::DestructionQueue;
     friend GameObject* Instantiate(const GameObject* original, Transform* parent);
 
-    // Set when attached; the component is owned by this object and dies with it.
-    GameObject* m_gameObject = nullptr;
-    Transform* m_transform = nullptr;
+    // What a frame phase reads of each component comes first, right after the
+    // object's own fields, so that it shares the cache line of the virtual
+    // table pointer: the flags it tests before the callback and the callback
+    // bits it tests after. The rest is read when things change.
     static constexpr uint8_t CALLS_UPDATE = 1;
     static constexpr uint8_t CALLS_FIXED_UPDATE = 2;
     static constexpr uint8_t CALLS_LATE_UPDATE = 4;
     uint8_t m_frameCallbacks = CALLS_UPDATE | CALLS_FIXED_UPDATE | CALLS_LATE_UPDATE;
+    // One byte of flags; a phase tests the first two together.
+    bool m_liveEnabled : 1 = false;
+    bool m_started : 1 = false;
+    bool m_enabled : 1 = true;
+    bool m_awoken : 1 = false;
+    bool m_destroying : 1 = false;
+    bool m_destroyed : 1 = false;
+    int m_order = 0;
+    // Set when attached; the component is owned by this object and dies with it.
+    GameObject* m_gameObject = nullptr;
+    Transform* m_transform = nullptr;
     Cloner m_cloner = nullptr;
     uint64_t m_sequence = 0;
-    int m_order = 0;
-    bool m_enabled = true;
-    bool m_awoken = false;
-    bool m_started = false;
-    bool m_liveEnabled = false;
-    bool m_destroying = false;
-    bool m_destroyed = false;
 };
 
 namespace Detail {

@@ -82,16 +82,19 @@ void Runtime::Teardown() {
     for (int round = 0; round < 8; ++round) {
         bool any = false;
         for (Detail::SceneData* s : p.scenes.All()) {
+            // Last root first: taking each from the end keeps a teardown of
+            // many roots linear.
             while (!s->roots.empty()) {
                 any = true;
-                GameObject* go = s->roots.front().get();
-                size_t before = s->roots.size();
-                p.destruction.DestroyObjectNow(go);
-                if (s->roots.size() == before) {
-                    // Could not be detached (already being destroyed): drop it.
-                    p.destruction.Bury(std::move(s->roots.front()));
-                    s->roots.erase(s->roots.begin());
+                GameObject* go = s->roots.back().get();
+                // Already being destroyed, it cannot be detached: drop it. (A
+                // count of the roots cannot tell: a callback may add one.)
+                if (!go->IsAlive() || go->m_destroying) {
+                    p.destruction.Bury(std::move(s->roots.back()));
+                    s->roots.pop_back();
+                    continue;
                 }
+                p.destruction.DestroyObjectNow(go);
             }
         }
         p.routines.EndAll();
@@ -296,12 +299,15 @@ void Runtime::UnloadScene(Scene scene) {
     Detail::SceneData* s = TheParts().scenes.Find(scene);
     if (!s || s->persistent) return;
     while (!s->roots.empty()) {
-        size_t before = s->roots.size();
-        TheParts().destruction.DestroyObjectNow(s->roots.front().get());
-        if (s->roots.size() == before) {
+        GameObject* go = s->roots.front().get();
+        // As in the teardown: one already being destroyed is dropped, and a
+        // root made by a callback is destroyed in its turn, with its callbacks.
+        if (!go->IsAlive() || go->m_destroying) {
             TheParts().destruction.Bury(std::move(s->roots.front()));
             s->roots.erase(s->roots.begin());
+            continue;
         }
+        TheParts().destruction.DestroyObjectNow(go);
     }
     TheParts().scenes.Remove(s);
 }

@@ -55,7 +55,9 @@ void* ComponentPool::Allocate(std::size_t size) {
             c.ring.resize(slots);
             c.head = 0;
             if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(2 * m_blocks.size() + 8);
-            char* block = static_cast<char*>(::operator new(BLOCK_BYTES));
+            // On a cache line: a slot whose size is a multiple of the line
+            // then starts on one, with the flags a frame reads on its first line.
+            char* block = static_cast<char*>(::operator new(BLOCK_BYTES, std::align_val_t{BLOCK_ALIGNMENT}));
             m_blocks.push_back(block);
             HEIST_POOL_POISON(block, BLOCK_BYTES);
             c.slots = slots;

@@ -30,6 +30,7 @@ public:
     // A block per size in use: a few dozen sizes cost a few megabytes at
     // most; long runs of components in one block are what a frame reads fast.
     static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+    static constexpr std::size_t BLOCK_ALIGNMENT = 64;  // a cache line
 
     static ComponentPool& Instance();
 

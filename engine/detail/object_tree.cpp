@@ -314,10 +314,12 @@ int ObjectTree::SiblingIndex(const Transform* transform) const {
 std::unique_ptr<GameObject> ObjectTree::Detach(GameObject* object) {
     WorldChanges::Note();
     auto& list = object->m_parent ? object->m_parent->m_children : object->m_scene->roots;
-    for (auto it = list.begin(); it != list.end(); ++it) {
+    // From the back: the newest objects go most often, and a teardown takes
+    // the last one first, so that neither shifts the whole list.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (it->get() == object) {
             std::unique_ptr<GameObject> owned = std::move(*it);
-            list.erase(it);
+            list.erase(std::next(it).base());
             return owned;
         }
     }

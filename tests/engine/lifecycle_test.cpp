@@ -487,4 +487,32 @@ TEST_F(LifecycleTest, ResetDestroysLiveObjectsWithCallbacksAndRunsHooks) {
     EXPECT_EQ(Time::FrameCount(), 0);
 }
 
+// Makes one more root object when it goes, as teardown code sometimes does.
+class SpawnsWhenDestroyed : public Recorder {
+public:
+    using Recorder::Recorder;
+
+protected:
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        GameObject::Create("Spawned")->AddComponent<Recorder>("Spawned");
+    }
+};
+
+TEST_F(LifecycleTest, ResetDestroysEveryRootOnceAndWhatItsCallbacksMake) {
+    constexpr int ROOTS = 50;
+    for (int i = 0; i < ROOTS; ++i) GameObject::Create("Root")->AddComponent<Recorder>("Root");
+    GameObject::Create("Spawner")->AddComponent<SpawnsWhenDestroyed>("Spawner");
+    Journal().clear();
+    Runtime::Reset();
+    driver.Install();
+    const auto count = [](const std::string& entry) { return std::count(Journal().begin(), Journal().end(), entry); };
+    EXPECT_EQ(count("Root.OnDestroy"), ROOTS);
+    EXPECT_EQ(count("Spawner.OnDestroy"), 1);
+    // Made during the teardown, it is destroyed with the rest, callbacks included.
+    EXPECT_EQ(count("Spawned.OnDisable"), 1);
+    EXPECT_EQ(count("Spawned.OnDestroy"), 1);
+    EXPECT_EQ(FindObjectOfType<Recorder>(true), nullptr);
+}
+
 }  // namespace
