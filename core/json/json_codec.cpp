@@ -299,6 +299,7 @@ private:
         if (++m_depth > m_rules.maxDepth) return Fail();
         auto& scratch = s_members;
         const std::size_t base = scratch.size();
+        const std::size_t keysApart = m_builder.KeysApart();
         for (;;) {
             const Token t = LookAhead();
             if (t == TOKEN_COMMA) {
@@ -322,7 +323,7 @@ private:
         }
         --m_depth;
         // Later duplicates replace earlier values in place.
-        Emplace(place(), m_builder.Table(std::span(scratch).subspan(base)));
+        Emplace(place(), m_builder.Table(std::span(scratch).subspan(base), keysApart));
         scratch.resize(base);
     }
 

@@ -22,9 +22,15 @@ struct ShareSlot {
 };
 
 constexpr std::size_t MIN_SLOTS = 64;
-constexpr std::size_t MAX_SLOTS = std::size_t{1} << 18;
-// A thread keeps a table of at most this many slots between builds.
-constexpr std::size_t KEEP_SLOTS = std::size_t{1} << 13;
+// The most slots a build's table has (64 KiB): a table that outgrows the
+// cache costs a miss a text, more than sharing saves. The thread keeps its
+// table between builds, so a large document neither allocates nor clears one.
+constexpr std::size_t MAX_SLOTS = std::size_t{1} << 12;
+// Value texts are looked up in windows of this many lookups; a window in
+// which fewer than one in VALUE_HIT_SHARE of them was found ends the lookups
+// of value texts for the rest of the document.
+constexpr uint32_t VALUE_WINDOW = 1024;
+constexpr uint32_t VALUE_HIT_SHARE = 8;
 // A lookup gives up after this many slots: sharing is only a saving, and a
 // bounded probe keeps texts chosen to collide from slowing the build.
 constexpr std::size_t MAX_PROBES = 8;
@@ -67,10 +73,7 @@ JsonTreeBuilder::JsonTreeBuilder(std::size_t textBytes)
 
 JsonTreeBuilder::~JsonTreeBuilder() {
     if (m_arena) m_arena->Adopt(m_references);
-    if (s_slotsHolder == this) {
-        s_slotsHolder = nullptr;
-        if (s_slots.size() > KEEP_SLOTS) std::vector<ShareSlot>().swap(s_slots);
-    }
+    if (s_slotsHolder == this) s_slotsHolder = nullptr;
     delete[] static_cast<ShareSlot*>(m_ownSlots);
 }
 
@@ -114,12 +117,17 @@ JsonString JsonTreeBuilder::Text(std::string_view text) {
     const std::size_t n = text.size();
     if (n <= JsonString::INLINE_CAPACITY || !m_inArena) return JsonString(text);
     JsonString out;
-    if (n > SHARE_MAX) {
+    if (n > SHARE_MAX || !m_shareValues) {
         out.m_w = NewText(text);
         return out;
     }
-    bool registered;
-    out.m_w = SharedText(text, registered);
+    bool registered, found;
+    out.m_w = SharedText(text, registered, found);
+    m_valueHits += found;
+    if (++m_valueLookups == VALUE_WINDOW) {
+        m_shareValues = m_valueHits * VALUE_HIT_SHARE >= VALUE_WINDOW;
+        m_valueLookups = m_valueHits = 0;
+    }
     return out;
 }
 
@@ -127,17 +135,20 @@ JsonString JsonTreeBuilder::Key(std::string_view text) {
     const std::size_t n = text.size();
     if (n <= JsonString::INLINE_CAPACITY) return JsonString(text);
     if (!m_inArena || n > KEY_SHARE_MAX) {
-        m_keysByWord = false;
-        return Text(text);  // on the heap, or a block of its own
+        ++m_keysApart;
+        if (!m_inArena) return JsonString(text);
+        JsonString out;
+        out.m_w = NewText(text);  // a block of its own
+        return out;
     }
     JsonString out;
-    bool registered;
-    out.m_w = SharedText(text, registered);
-    m_keysByWord &= registered;
+    bool registered, found;
+    out.m_w = SharedText(text, registered, found);
+    m_keysApart += !registered;
     return out;
 }
 
-uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
+uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered, bool& found) {
     const std::size_t n = text.size();
     if (m_mask == 0) TakeSlots();
     const uint64_t h = ShareHash(text.data(), n, m_seed);
@@ -152,11 +163,12 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered) {
         if (slot.hash == tag && Layout::TextSize(slot.word) == n &&
             JsonString::SameBlockBytes(Layout::TextBytes(slot.word), text.data(), n)) {
             ++m_references;
-            registered = true;
+            registered = found = true;
             return slot.word;
         }
     }
     const uint64_t word = NewText(text);
+    found = false;
     registered = free != nullptr;
     if (free) *free = ShareSlot{m_generation, tag, word};
     return word;
@@ -179,7 +191,7 @@ JsonList JsonTreeBuilder::List(std::span<JsonValue> items) {
     return list;
 }
 
-JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members) {
+JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members, std::size_t keysApartBefore) {
     JsonTable table;
     if (members.empty()) return table;
     if (!m_inArena) return JsonTable::FromMembers(members);
@@ -191,7 +203,7 @@ JsonTable JsonTreeBuilder::Table(std::span<JsonMember> members) {
     if (n > JsonTable::INDEX_THRESHOLD) JsonTable::IndexOfBlock(h) = nullptr;
     ++m_references;
     table.SetH(h);
-    table.PlaceMembers(members, m_keysByWord);
+    table.PlaceMembers(members, m_keysApart == keysApartBefore);
     return table;
 }
 
