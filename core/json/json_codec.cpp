@@ -43,7 +43,9 @@ struct CharTables {
 };
 constexpr CharTables CHARS{};
 
-inline bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// ' ', '\t', '\n' or '\r', in two tests.
+constexpr uint64_t BLANKS = uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\n' | uint64_t{1} << '\r';
+inline bool IsBlank(unsigned char c) { return c <= ' ' && ((BLANKS >> c) & 1) != 0; }
 
 // Eight bytes at a time: non-zero when some byte of `v` is zero / below `n`.
 // Byte positions are read from the low end of a word loaded from memory.
@@ -235,23 +237,8 @@ private:
         while (m_p < m_end && IsBlank(static_cast<unsigned char>(*m_p))) ++m_p;
     }
 
-    // The next token without consuming it (blanks before it are skipped).
-    Token LookAhead() {
-        SkipBlanks();
-        if (m_p == m_end) return TOKEN_NONE;
-        switch (*m_p) {
-            case '{': return TOKEN_CURLY_OPEN;
-            case '}': return TOKEN_CURLY_CLOSE;
-            case '[': return TOKEN_SQUARED_OPEN;
-            case ']': return TOKEN_SQUARED_CLOSE;
-            case ':': return TOKEN_COLON;
-            case ',': return TOKEN_COMMA;
-            case '"': return TOKEN_STRING;
-            case '-':
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': return TOKEN_NUMBER;
-            default: break;
-        }
+    // The literal at the reader (true, false or null), or TOKEN_NONE.
+    Token Literal() const {
         const std::size_t left = static_cast<std::size_t>(m_end - m_p);
         if (left >= 5 && std::memcmp(m_p, "false", 5) == 0) return TOKEN_FALSE;
         if (left >= 4 && std::memcmp(m_p, "true", 4) == 0) return TOKEN_TRUE;
@@ -270,14 +257,20 @@ private:
         JsonValue& operator()() const { return result ? *result : member ? s_members[slot].second : s_elements[slot]; }
     };
 
+    // Dispatches on the value's first character: strings, numbers and
+    // containers by a test each, in the order documents hold them most.
     void ParseValue(const Place& place) {
-        switch (LookAhead()) {
-            case TOKEN_STRING:
-                if (!ParseString(place())) Fail();
-                return;
-            case TOKEN_NUMBER: ParseNumber(place()); return;
-            case TOKEN_CURLY_OPEN: ParseObject(place); return;
-            case TOKEN_SQUARED_OPEN: ParseArray(place); return;
+        SkipBlanks();
+        if (m_p == m_end) return Fail();
+        const char c = *m_p;
+        if (c == '"') {
+            if (!ParseString(place())) Fail();
+            return;
+        }
+        if ((c >= '0' && c <= '9') || c == '-') return ParseNumber(place());
+        if (c == '{') return ParseObject(place);
+        if (c == '[') return ParseArray(place);
+        switch (Literal()) {
             case TOKEN_TRUE: m_p += 4; Emplace(place(), true); return;
             case TOKEN_FALSE: m_p += 5; Emplace(place(), false); return;
             case TOKEN_NULL: m_p += 4; return;
@@ -301,22 +294,24 @@ private:
         const std::size_t base = scratch.size();
         const std::size_t keysApart = m_builder.KeysApart();
         for (;;) {
-            const Token t = LookAhead();
-            if (t == TOKEN_COMMA) {
+            SkipBlanks();
+            // A member name must be a string; anything else but a comma or
+            // the closing brace (the end of the text included) fails the object.
+            if (m_p == m_end) return FailAndDrop(scratch, base);
+            if (*m_p == ',') {
                 ++m_p;
                 continue;
             }
-            if (t == TOKEN_CURLY_CLOSE) {
+            if (*m_p == '}') {
                 ++m_p;
                 break;
             }
-            // A member name must be a string; anything else (the end of the
-            // text included) fails the object.
-            if (t != TOKEN_STRING) return FailAndDrop(scratch, base);
+            if (*m_p != '"') return FailAndDrop(scratch, base);
             const std::size_t slot = scratch.size();
             scratch.emplace_back();
             if (!ParseString(scratch[slot].first)) return FailAndDrop(scratch, base);
-            if (LookAhead() != TOKEN_COLON) return FailAndDrop(scratch, base);
+            SkipBlanks();
+            if (m_p == m_end || *m_p != ':') return FailAndDrop(scratch, base);
             ++m_p;
             ParseValue(Place{nullptr, true, slot});
             if (!m_ok) return FailAndDrop(scratch, base);
@@ -333,16 +328,17 @@ private:
         auto& scratch = s_elements;
         const std::size_t base = scratch.size();
         for (;;) {
-            const Token t = LookAhead();
-            if (t == TOKEN_COMMA) {
+            SkipBlanks();
+            if (m_p == m_end) return FailAndDrop(scratch, base);
+            if (*m_p == ',') {
                 ++m_p;
                 continue;
             }
-            if (t == TOKEN_SQUARED_CLOSE) {
+            if (*m_p == ']') {
                 ++m_p;
                 break;
             }
-            if (t == TOKEN_NONE) return FailAndDrop(scratch, base);
+            // Anything else is a value, or fails as one.
             const std::size_t slot = scratch.size();
             scratch.emplace_back();
             ParseValue(Place{nullptr, false, slot});
@@ -474,6 +470,27 @@ private:
     // leaves 0 of its rule's type.
     void ParseNumber(JsonValue& out) {
         const char* start = m_p;
+        // Most numbers are integers of a few digits: read in one pass when
+        // the digits (at most 18, so no overflow) are followed by a character
+        // that cannot continue a number; the rest take the general path.
+        {
+            const char* p = m_p + (*m_p == '-');
+            const char* digits = p;
+            uint64_t magnitude = 0;
+            while (p < m_end && static_cast<unsigned char>(*p - '0') <= 9) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+                ++p;
+            }
+            const auto count = static_cast<std::size_t>(p - digits);
+            if (count - 1 < 18 && (p == m_end || !CHARS.numberChar[static_cast<unsigned char>(*p)])) {
+                m_p = p;
+                const auto v = *start == '-' ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+                const auto size = static_cast<std::size_t>(p - start);
+                if (size <= 9 || (size <= 11 && v >= -INT32_MAX && v <= INT32_MAX))
+                    return Emplace(out, static_cast<int32_t>(v));
+                return Emplace(out, v);
+            }
+        }
         bool hasDot = false, hasLowerE = false;
         while (m_p < m_end && CHARS.numberChar[static_cast<unsigned char>(*m_p)]) {
             hasDot |= *m_p == '.';

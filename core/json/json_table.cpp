@@ -96,6 +96,9 @@ void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
     if (members.size() > INDEX_THRESHOLD) RebuildIndex(members.size());
     const bool indexed = IndexOfBlock(static_cast<const Header*>(h)) != nullptr;
     Member* items = Items(h);
+    // With keys by word: one bit per word (by six bits of its mix) of the keys
+    // placed so far; a key whose bit is clear is new, without a scan.
+    uint64_t seen = 0;
     for (Member& m : members) {
         const std::size_t item = h->size;
         new (items + item) Member(std::move(m));
@@ -105,11 +108,15 @@ void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
             earlier = IndexInsert(item);
         } else if (keysByWord) {
             const uint64_t key = items[item].first.m_w;
-            for (std::size_t i = 0; i < item; ++i)
-                if (items[i].first.m_w == key) {
-                    earlier = static_cast<std::ptrdiff_t>(i);
-                    break;
-                }
+            const uint64_t bit = uint64_t{1} << ((key * 0x9E3779B97F4A7C15ULL) >> 58);
+            const bool maybeSeen = (seen & bit) != 0;
+            seen |= bit;
+            if (maybeSeen)
+                for (std::size_t i = 0; i < item; ++i)
+                    if (items[i].first.m_w == key) {
+                        earlier = static_cast<std::ptrdiff_t>(i);
+                        break;
+                    }
         } else {
             earlier = ScanFor(items[item].first, item);
         }

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"000000000001", Kind::Long, 1, true},
                       NumberCase{"1700000000123", Kind::Long, 1700000000123.0, true},
                       NumberCase{"9223372036854775807", Kind::Long, 9223372036854775807.0, true},
+                      // Either side of the 18 digits read in one pass.
+                      NumberCase{"-0", Kind::Int, 0, true},
+                      NumberCase{"999999999999999999", Kind::Long, 999999999999999999.0, true},
+                      NumberCase{"-999999999999999999", Kind::Long, -999999999999999999.0, true},
+                      NumberCase{"1000000000000000000", Kind::Long, 1000000000000000000.0, true},
+                      NumberCase{"-9223372036854775808", Kind::Long, -9223372036854775808.0, true},
                       NumberCase{"1.5", Kind::Float, 1.5, true},
                       NumberCase{"-0.25", Kind::Float, -0.25, true},
                       NumberCase{"1.0e3", Kind::Float, 1000, true},
