@@ -14,15 +14,42 @@ namespace {
 using Layout = JsonDetail::JsonWord;
 
 // A slot of the sharing table: the text word of a block, valid in the build
-// whose generation it carries.
+// whose generation it carries, with the text's size and its ends (see
+// TextEnds), so that a text of up to 16 bytes is told in the slot, without
+// reading its block.
 struct ShareSlot {
     uint32_t generation;
-    uint32_t hash;
+    uint32_t size;
     uint64_t word;
+    uint64_t head;
+    uint64_t tail;
 };
+// The ends hold every byte of a text of up to this many.
+constexpr std::size_t ENDS_HOLD_ALL = 16;
+
+// The first and the last 8 bytes of a text of 8 bytes or more; of a shorter
+// one (7 bytes: shorter texts are kept inline), the first and the last 4.
+struct TextEnds {
+    uint64_t head;
+    uint64_t tail;
+};
+TextEnds EndsOf(const char* p, std::size_t n) noexcept {
+    TextEnds e;
+    if (n >= 8) {
+        std::memcpy(&e.head, p, 8);
+        std::memcpy(&e.tail, p + n - 8, 8);
+    } else {
+        uint32_t x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        e.head = x;
+        e.tail = y;
+    }
+    return e;
+}
 
 constexpr std::size_t MIN_SLOTS = 64;
-// The most slots a build's table has (64 KiB): a table that outgrows the
+// The most slots a build's table has (128 KiB): a table that outgrows the
 // cache costs a miss a text, more than sharing saves. The thread keeps its
 // table between builds, so a large document neither allocates nor clears one.
 constexpr std::size_t MAX_SLOTS = std::size_t{1} << 12;
@@ -41,21 +68,10 @@ thread_local uint32_t s_generation = 0;
 // array under the first nor take the first one's places in it.
 thread_local const JsonTreeBuilder* s_slotsHolder = nullptr;
 
-// A quick hash of a text of 7 bytes or more, keyed per process.
-uint64_t ShareHash(const char* p, std::size_t n, uint64_t seed) noexcept {
-    uint64_t a, b;
-    if (n >= 8) {
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + n - 8, 8);
-    } else {
-        uint32_t x, y;
-        std::memcpy(&x, p, 4);
-        std::memcpy(&y, p + n - 4, 4);
-        a = x;
-        b = y;
-    }
-    uint64_t h = (a ^ seed) * 0x9E3779B97F4A7C15ULL;
-    h ^= std::rotl((b + n) * 0xC2B2AE3D27D4EB4FULL, 31);
+// A quick hash of a text of 7 bytes or more with those ends, keyed per process.
+uint64_t ShareHash(const char* p, std::size_t n, TextEnds ends, uint64_t seed) noexcept {
+    uint64_t h = (ends.head ^ seed) * 0x9E3779B97F4A7C15ULL;
+    h ^= std::rotl((ends.tail + n) * 0xC2B2AE3D27D4EB4FULL, 31);
     for (std::size_t i = 8; i + 8 < n; i += 8) {
         uint64_t m;
         std::memcpy(&m, p + i, 8);
@@ -86,9 +102,9 @@ void JsonTreeBuilder::TakeSlots() {
         m_generation = 1;
     } else {
         s_slotsHolder = this;
-        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{0, 0, 0});
+        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{});
         if (++s_generation == 0) {  // generations wrapped: forget every earlier build
-            std::fill(s_slots.begin(), s_slots.end(), ShareSlot{0, 0, 0});
+            std::fill(s_slots.begin(), s_slots.end(), ShareSlot{});
             s_generation = 1;
         }
         m_generation = s_generation;
@@ -151,8 +167,8 @@ JsonString JsonTreeBuilder::Key(std::string_view text) {
 uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered, bool& found) {
     const std::size_t n = text.size();
     if (m_mask == 0) TakeSlots();
-    const uint64_t h = ShareHash(text.data(), n, m_seed);
-    const auto tag = static_cast<uint32_t>(h >> 32);
+    const TextEnds ends = EndsOf(text.data(), n);
+    const uint64_t h = ShareHash(text.data(), n, ends, m_seed);
     ShareSlot* free = nullptr;
     for (std::size_t probe = 0, i = h & m_mask; probe < MAX_PROBES; ++probe, i = (i + 1) & m_mask) {
         ShareSlot& slot = static_cast<ShareSlot*>(m_slots)[i];
@@ -160,8 +176,8 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered, bo
             free = &slot;
             break;
         }
-        if (slot.hash == tag && Layout::TextSize(slot.word) == n &&
-            JsonString::SameBlockBytes(Layout::TextBytes(slot.word), text.data(), n)) {
+        if (slot.size == n && slot.head == ends.head && slot.tail == ends.tail &&
+            (n <= ENDS_HOLD_ALL || JsonString::SameBlockBytes(Layout::TextBytes(slot.word), text.data(), n))) {
             ++m_references;
             registered = found = true;
             return slot.word;
@@ -170,7 +186,7 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered, bo
     const uint64_t word = NewText(text);
     found = false;
     registered = free != nullptr;
-    if (free) *free = ShareSlot{m_generation, tag, word};
+    if (free) *free = ShareSlot{m_generation, static_cast<uint32_t>(n), word, ends.head, ends.tail};
     return word;
 }
 
