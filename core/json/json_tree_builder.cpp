@@ -49,6 +49,10 @@ TextEnds EndsOf(const char* p, std::size_t n) noexcept {
 }
 
 constexpr std::size_t MIN_SLOTS = 64;
+// Before the table proper, a small direct-mapped front (8 KiB) of the texts
+// found again lately: a document's few common keys and texts are found there
+// in one slot that stays in the nearest cache, and texts met once never enter it.
+constexpr std::size_t FRONT_SLOTS = 256;
 // The most slots a build's table has (128 KiB): a table that outgrows the
 // cache costs a miss a text, more than sharing saves. The thread keeps its
 // table between builds, so a large document neither allocates nor clears one.
@@ -96,20 +100,23 @@ JsonTreeBuilder::~JsonTreeBuilder() {
 void JsonTreeBuilder::TakeSlots() {
     const std::size_t want = std::clamp(std::bit_ceil(m_textBytes / 256), MIN_SLOTS, MAX_SLOTS);
     if (s_slotsHolder) {
-        m_ownSlots = new ShareSlot[want]();  // generation 0: every slot free
-        m_slots = m_ownSlots;
+        auto* own = new ShareSlot[FRONT_SLOTS + want]();  // generation 0: every slot free
+        m_ownSlots = own;
+        m_front = own;
+        m_slots = own + FRONT_SLOTS;
         m_mask = want - 1;
         m_generation = 1;
     } else {
         s_slotsHolder = this;
-        if (s_slots.size() < want) s_slots.assign(want, ShareSlot{});
+        if (s_slots.size() < FRONT_SLOTS + want) s_slots.assign(FRONT_SLOTS + want, ShareSlot{});
         if (++s_generation == 0) {  // generations wrapped: forget every earlier build
             std::fill(s_slots.begin(), s_slots.end(), ShareSlot{});
             s_generation = 1;
         }
         m_generation = s_generation;
-        m_slots = s_slots.data();
-        m_mask = s_slots.size() - 1;
+        m_front = s_slots.data();
+        m_slots = s_slots.data() + FRONT_SLOTS;
+        m_mask = s_slots.size() - FRONT_SLOTS - 1;
     }
     m_seed = JsonKeyHash::ProcessKey().k0;
 }
@@ -169,6 +176,18 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered, bo
     if (m_mask == 0) TakeSlots();
     const TextEnds ends = EndsOf(text.data(), n);
     const uint64_t h = ShareHash(text.data(), n, ends, m_seed);
+    // A slot of this build holding the text.
+    auto holds = [&](const ShareSlot& slot) {
+        return slot.generation == m_generation && slot.size == n && slot.head == ends.head &&
+               slot.tail == ends.tail &&
+               (n <= ENDS_HOLD_ALL || JsonString::SameBlockBytes(Layout::TextBytes(slot.word), text.data(), n));
+    };
+    ShareSlot& front = static_cast<ShareSlot*>(m_front)[(h >> 40) & (FRONT_SLOTS - 1)];
+    if (holds(front)) {
+        ++m_references;
+        registered = found = true;
+        return front.word;
+    }
     ShareSlot* free = nullptr;
     for (std::size_t probe = 0, i = h & m_mask; probe < MAX_PROBES; ++probe, i = (i + 1) & m_mask) {
         ShareSlot& slot = static_cast<ShareSlot*>(m_slots)[i];
@@ -176,8 +195,8 @@ uint64_t JsonTreeBuilder::SharedText(std::string_view text, bool& registered, bo
             free = &slot;
             break;
         }
-        if (slot.size == n && slot.head == ends.head && slot.tail == ends.tail &&
-            (n <= ENDS_HOLD_ALL || JsonString::SameBlockBytes(Layout::TextBytes(slot.word), text.data(), n))) {
+        if (holds(slot)) {
+            front = slot;
             ++m_references;
             registered = found = true;
             return slot.word;

@@ -81,6 +81,8 @@ private:
     // earlier builds by its generation, or m_ownSlots), sized at the first
     // shared text.
     void* m_slots = nullptr;
+    // The front of the sharing table (see FRONT_SLOTS), just before m_slots.
+    void* m_front = nullptr;
     // A table of this build alone, while another builder holds the thread's.
     void* m_ownSlots = nullptr;
     std::size_t m_mask = 0;
