@@ -133,6 +133,10 @@ bool ParseSignedInteger(std::string_view s, uint64_t maxMagnitude, int64_t& out)
     return true;
 }
 
+// 1e0 .. 1e22: the powers of ten a double holds exactly.
+constexpr double POW10_EXACT[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Parses a float in the invariant form: sign, digits with an optional decimal
 // point (at least one digit), optional exponent. A value too small for a
 // float reads as zero; one too large fails.
@@ -145,12 +149,18 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
         negative = s.back() == '-';
         s.remove_suffix(1);
     }
-    // Validate the grammar and estimate the decimal magnitude for range errors.
+    // Validate the grammar and estimate the decimal magnitude for range errors;
+    // gather the significant digits (up to 19) for the exact quick path.
     std::size_t i = 0, n = s.size();
-    int intDigits = 0, leadingFractionZeros = 0, digits = 0;
+    int intDigits = 0, leadingFractionZeros = 0, digits = 0, significant = 0, fractionDigits = 0;
+    uint64_t mantissa = 0;
     bool seenNonZero = false;
+    auto take = [&](char c) {
+        if (c != '0') seenNonZero = true;
+        if (seenNonZero && ++significant <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    };
     while (i < n && s[i] >= '0' && s[i] <= '9') {
-        if (s[i] != '0') seenNonZero = true;
+        take(s[i]);
         if (seenNonZero) ++intDigits;
         ++digits;
         ++i;
@@ -158,8 +168,9 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
     if (i < n && s[i] == '.') {
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9') {
-            if (s[i] != '0') seenNonZero = true;
-            else if (!seenNonZero) ++leadingFractionZeros;
+            if (s[i] == '0' && !seenNonZero) ++leadingFractionZeros;
+            take(s[i]);
+            ++fractionDigits;
             ++digits;
             ++i;
         }
@@ -178,6 +189,29 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
         if (expNegative) exponent = -exponent;
     }
     if (i != n) return false;
+
+    // Quick path: digits and a power of ten exact in doubles give the double
+    // nearest the value in one operation; its nearest float is the value's
+    // unless the double lies exactly halfway between two floats (then, and out
+    // of the floats' normal range, the general path decides).
+    if (significant <= 19 && mantissa <= (uint64_t{1} << 53)) {
+        const long e10 = exponent - fractionDigits;
+        if (mantissa == 0) {
+            out = negative ? -0.0f : 0.0f;
+            return true;
+        }
+        if (e10 >= -22 && e10 <= 22) {
+            double d = static_cast<double>(mantissa);
+            d = e10 < 0 ? d / POW10_EXACT[static_cast<std::size_t>(-e10)] : d * POW10_EXACT[static_cast<std::size_t>(e10)];
+            const uint64_t bits = std::bit_cast<uint64_t>(d);
+            constexpr uint64_t HALF_FLOAT_STEP = uint64_t{1} << 28;  // of the 29 bits a float drops
+            if (d > 1e-37 && d < 1e38 && (bits & (2 * HALF_FLOAT_STEP - 1)) != HALF_FLOAT_STEP) {
+                const auto f = static_cast<float>(d);
+                out = negative ? -f : f;
+                return true;
+            }
+        }
+    }
 
     float value = 0.0f;
     auto res = std::from_chars(s.data(), s.data() + n, value, std::chars_format::general);
