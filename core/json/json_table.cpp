@@ -99,7 +99,15 @@ void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
     // With keys by word: one bit per word (by six bits of its mix) of the keys
     // placed so far; a key whose bit is clear is new, without a scan.
     uint64_t seen = 0;
-    for (Member& m : members) {
+    // An indexed table reads every key's text to hash it; in a large document
+    // those texts were written long before, so they are fetched a few members ahead.
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        if (indexed && k + AHEAD < members.size()) {
+            const uint64_t ahead = members[k + AHEAD].first.m_w;
+            if ((ahead & Layout::FORM_MASK) == Layout::TEXT) __builtin_prefetch(Layout::Pointer(ahead));
+        }
+        Member& m = members[k];
         const std::size_t item = h->size;
         new (items + item) Member(std::move(m));
         ++h->size;
