@@ -96,8 +96,9 @@ void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
     if (members.size() > INDEX_THRESHOLD) RebuildIndex(members.size());
     const bool indexed = IndexOfBlock(static_cast<const Header*>(h)) != nullptr;
     Member* items = Items(h);
-    // With keys by word: one bit per word (by six bits of its mix) of the keys
-    // placed so far; a key whose bit is clear is new, without a scan.
+    // One bit (six bits of a mix) per key placed so far, of its word when keys
+    // compare by word, else of its size and first bytes: a key whose bit is
+    // clear is new, without a scan.
     uint64_t seen = 0;
     // An indexed table reads every key's text to hash it; in a large document
     // those texts were written long before, so they are fetched a few members ahead.
@@ -126,7 +127,19 @@ void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
                         break;
                     }
         } else {
-            earlier = ScanFor(items[item].first, item);
+            // By the key's size and first bytes: equal keys have equal bits.
+            const uint64_t w = items[item].first.m_w;
+            uint64_t content = w;
+            if ((w & Layout::FORM_MASK) == Layout::TEXT) {
+                const std::size_t n = Layout::TextSize(w);
+                content = 0;
+                std::memcpy(&content, Layout::TextBytes(w), n < sizeof content ? n : sizeof content);
+                content ^= n;
+            }
+            const uint64_t bit = uint64_t{1} << ((content * 0x9E3779B97F4A7C15ULL) >> 58);
+            const bool maybeSeen = (seen & bit) != 0;
+            seen |= bit;
+            if (maybeSeen) earlier = ScanFor(items[item].first, item);
         }
         if (earlier >= 0) {
             items[static_cast<std::size_t>(earlier)].second = std::move(items[item].second);
