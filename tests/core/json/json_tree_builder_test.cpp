@@ -55,7 +55,7 @@ TEST(JsonTreeBuilder, TwoBuildersAliveOnOneThreadKeepApart) {
     };
     const Case cases[] = {
         {"same table size", JsonTreeBuilder::ARENA_MIN_TEXT},
-        {"larger table than any a thread keeps", std::size_t{1} << 22},
+        {"the largest table", std::size_t{1} << 22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
