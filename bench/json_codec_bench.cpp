@@ -5,9 +5,11 @@
 // both sides must build trees with the same counts of every kind of node and
 // of text bytes. And a table of 20,000 keys chosen to collide in an index keyed
 // by the standard library's unseeded string hash, against the same number of
-// ordinary keys: the table index must not care which keys it is given. Last,
-// the memory a decoded answer of about 21.7 MB holds, against its text's size
-// and against the peer's tree.
+// ordinary keys: the table index must not care which keys it is given. Then
+// decode against the peer over answers of the same shape from 1 KB to 21 MB,
+// whose cost per byte should not grow with the size. Last, the memory a
+// decoded answer of about 21.7 MB holds, against its text's size and against
+// the peer's tree.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -172,6 +175,16 @@ const std::string& Text(int which) {
 }
 enum Doc { SAVE_BUCKET, EVENT_PAGE, BACKEND_ANSWER, FLOODING_KEYS, ORDINARY_KEYS };
 
+// The decode sweep: back-end answers by their record count, from about 1 KB
+// to about 21.7 MB, each made once when first needed.
+constexpr int SWEEP_RECORDS[] = {2, 7, 28, 110, 440, 1760, 7000, 35900};
+const std::string& SweepText(int records) {
+    static std::map<int, std::string> texts;
+    auto it = texts.find(records);
+    if (it == texts.end()) it = texts.emplace(records, MakeBackendAnswer(records)).first;
+    return it->second;
+}
+
 // Node counts of a tree: tables, lists, texts, numbers, bools, nulls, members,
 // and the bytes of every key and text.
 struct Counts {
@@ -251,6 +264,25 @@ void BM_Decode_RapidJson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Text(doc).size()));
 }
 
+void BM_DecodeSweep_Ours(benchmark::State& state) {
+    const std::string& text = SweepText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        JsonValue v = JSON::JsonDecode(text);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_DecodeSweep_RapidJson(benchmark::State& state) {
+    const std::string& text = SweepText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse<PEER_FLAGS>(text.data(), text.size());
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 void BM_Encode_Ours(benchmark::State& state) {
     const int doc = static_cast<int>(state.range(0));
     const JsonValue tree = DecodeOurs(doc);
@@ -285,6 +317,24 @@ void CheckSameWork() {
         CountPeer(d, peer);
         BenchRatio::Require(ours == peer && ours.members > 0, "decoded trees differ in their node counts");
     }
+    for (int records : SWEEP_RECORDS) {
+        const std::string& text = SweepText(records);
+        rapidjson::Document d;
+        d.Parse<PEER_FLAGS>(text.data(), text.size());
+        BenchRatio::Require(!d.HasParseError(), "the peer does not read a sweep answer");
+        Counts ours, peer;
+        CountOurs(JSON::JsonDecode(text), ours);
+        CountPeer(d, peer);
+        BenchRatio::Require(ours == peer && ours.members > 0, "decoded sweep trees differ in their node counts");
+    }
+}
+
+// "12.7 KB", "1.1 MB": a document's size in the tables.
+std::string SizeName(std::size_t bytes) {
+    char size[32];
+    if (bytes < 1000000) std::snprintf(size, sizeof size, "%.1f KB", static_cast<double>(bytes) / 1e3);
+    else std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return size;
 }
 
 // Heap bytes in use, chunk overheads included (the C library's own count).
@@ -319,6 +369,12 @@ void ReportTreeMemory() {
 
 BENCHMARK(BM_Decode_Ours)->DenseRange(SAVE_BUCKET, ORDINARY_KEYS);
 BENCHMARK(BM_Decode_RapidJson)->DenseRange(SAVE_BUCKET, BACKEND_ANSWER);
+BENCHMARK(BM_DecodeSweep_Ours)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int records : SWEEP_RECORDS) b->Arg(records);
+});
+BENCHMARK(BM_DecodeSweep_RapidJson)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int records : SWEEP_RECORDS) b->Arg(records);
+});
 BENCHMARK(BM_Encode_Ours)->DenseRange(SAVE_BUCKET, BACKEND_ANSWER);
 BENCHMARK(BM_Encode_RapidJson)->DenseRange(SAVE_BUCKET, BACKEND_ANSWER);
 
@@ -328,11 +384,14 @@ int main(int argc, char** argv) {
     const char* DOCS[] = {"save bucket", "event page", "back-end answer"};
     const std::string peer = "RapidJSON DOM, full precision";
     for (int doc = SAVE_BUCKET; doc <= BACKEND_ANSWER; ++doc) {
-        char size[32];
-        std::snprintf(size, sizeof size, " %.1f KB", static_cast<double>(Text(doc).size()) / 1000.0);
         const std::string arg = "/" + std::to_string(doc);
-        comparisons.push_back({"JSON decode, " + std::string(DOCS[doc]) + size, peer, "BM_Decode_Ours" + arg,
-                               "BM_Decode_RapidJson" + arg});
+        comparisons.push_back({"JSON decode, " + std::string(DOCS[doc]) + " " + SizeName(Text(doc).size()), peer,
+                               "BM_Decode_Ours" + arg, "BM_Decode_RapidJson" + arg});
+    }
+    for (int records : SWEEP_RECORDS) {
+        const std::string arg = std::string("/").append(std::to_string(records));
+        comparisons.push_back({"JSON decode vs size, back-end answer shape | " + SizeName(SweepText(records).size()),
+                               peer, "BM_DecodeSweep_Ours" + arg, "BM_DecodeSweep_RapidJson" + arg});
     }
     for (int doc = SAVE_BUCKET; doc <= BACKEND_ANSWER; ++doc) {
         const std::string arg = "/" + std::to_string(doc);

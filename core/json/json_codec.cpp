@@ -43,7 +43,9 @@ struct CharTables {
 };
 constexpr CharTables CHARS{};
 
-inline bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// ' ', '\t', '\n' or '\r', in two tests.
+constexpr uint64_t BLANKS = uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\n' | uint64_t{1} << '\r';
+inline bool IsBlank(unsigned char c) { return c <= ' ' && ((BLANKS >> c) & 1) != 0; }
 
 // Eight bytes at a time: non-zero when some byte of `v` is zero / below `n`.
 // Byte positions are read from the low end of a word loaded from memory.
@@ -131,6 +133,10 @@ bool ParseSignedInteger(std::string_view s, uint64_t maxMagnitude, int64_t& out)
     return true;
 }
 
+// 1e0 .. 1e22: the powers of ten a double holds exactly.
+constexpr double POW10_EXACT[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Parses a float in the invariant form: sign, digits with an optional decimal
 // point (at least one digit), optional exponent. A value too small for a
 // float reads as zero; one too large fails.
@@ -143,12 +149,18 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
         negative = s.back() == '-';
         s.remove_suffix(1);
     }
-    // Validate the grammar and estimate the decimal magnitude for range errors.
+    // Validate the grammar and estimate the decimal magnitude for range errors;
+    // gather the significant digits (up to 19) for the exact quick path.
     std::size_t i = 0, n = s.size();
-    int intDigits = 0, leadingFractionZeros = 0, digits = 0;
+    int intDigits = 0, leadingFractionZeros = 0, digits = 0, significant = 0, fractionDigits = 0;
+    uint64_t mantissa = 0;
     bool seenNonZero = false;
+    auto take = [&](char c) {
+        if (c != '0') seenNonZero = true;
+        if (seenNonZero && ++significant <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    };
     while (i < n && s[i] >= '0' && s[i] <= '9') {
-        if (s[i] != '0') seenNonZero = true;
+        take(s[i]);
         if (seenNonZero) ++intDigits;
         ++digits;
         ++i;
@@ -156,8 +168,9 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
     if (i < n && s[i] == '.') {
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9') {
-            if (s[i] != '0') seenNonZero = true;
-            else if (!seenNonZero) ++leadingFractionZeros;
+            if (s[i] == '0' && !seenNonZero) ++leadingFractionZeros;
+            take(s[i]);
+            ++fractionDigits;
             ++digits;
             ++i;
         }
@@ -176,6 +189,29 @@ bool ParseFloat(std::string_view s, bool trailingSignAllowed, float& out) {
         if (expNegative) exponent = -exponent;
     }
     if (i != n) return false;
+
+    // Quick path: digits and a power of ten exact in doubles give the double
+    // nearest the value in one operation; its nearest float is the value's
+    // unless the double lies exactly halfway between two floats (then, and out
+    // of the floats' normal range, the general path decides).
+    if (significant <= 19 && mantissa <= (uint64_t{1} << 53)) {
+        const long e10 = exponent - fractionDigits;
+        if (mantissa == 0) {
+            out = negative ? -0.0f : 0.0f;
+            return true;
+        }
+        if (e10 >= -22 && e10 <= 22) {
+            double d = static_cast<double>(mantissa);
+            d = e10 < 0 ? d / POW10_EXACT[static_cast<std::size_t>(-e10)] : d * POW10_EXACT[static_cast<std::size_t>(e10)];
+            const uint64_t bits = std::bit_cast<uint64_t>(d);
+            constexpr uint64_t HALF_FLOAT_STEP = uint64_t{1} << 28;  // of the 29 bits a float drops
+            if (d > 1e-37 && d < 1e38 && (bits & (2 * HALF_FLOAT_STEP - 1)) != HALF_FLOAT_STEP) {
+                const auto f = static_cast<float>(d);
+                out = negative ? -f : f;
+                return true;
+            }
+        }
+    }
 
     float value = 0.0f;
     auto res = std::from_chars(s.data(), s.data() + n, value, std::chars_format::general);
@@ -235,23 +271,8 @@ private:
         while (m_p < m_end && IsBlank(static_cast<unsigned char>(*m_p))) ++m_p;
     }
 
-    // The next token without consuming it (blanks before it are skipped).
-    Token LookAhead() {
-        SkipBlanks();
-        if (m_p == m_end) return TOKEN_NONE;
-        switch (*m_p) {
-            case '{': return TOKEN_CURLY_OPEN;
-            case '}': return TOKEN_CURLY_CLOSE;
-            case '[': return TOKEN_SQUARED_OPEN;
-            case ']': return TOKEN_SQUARED_CLOSE;
-            case ':': return TOKEN_COLON;
-            case ',': return TOKEN_COMMA;
-            case '"': return TOKEN_STRING;
-            case '-':
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': return TOKEN_NUMBER;
-            default: break;
-        }
+    // The literal at the reader (true, false or null), or TOKEN_NONE.
+    Token Literal() const {
         const std::size_t left = static_cast<std::size_t>(m_end - m_p);
         if (left >= 5 && std::memcmp(m_p, "false", 5) == 0) return TOKEN_FALSE;
         if (left >= 4 && std::memcmp(m_p, "true", 4) == 0) return TOKEN_TRUE;
@@ -270,14 +291,20 @@ private:
         JsonValue& operator()() const { return result ? *result : member ? s_members[slot].second : s_elements[slot]; }
     };
 
+    // Dispatches on the value's first character: strings, numbers and
+    // containers by a test each, in the order documents hold them most.
     void ParseValue(const Place& place) {
-        switch (LookAhead()) {
-            case TOKEN_STRING:
-                if (!ParseString(place())) Fail();
-                return;
-            case TOKEN_NUMBER: ParseNumber(place()); return;
-            case TOKEN_CURLY_OPEN: ParseObject(place); return;
-            case TOKEN_SQUARED_OPEN: ParseArray(place); return;
+        SkipBlanks();
+        if (m_p == m_end) return Fail();
+        const char c = *m_p;
+        if (c == '"') {
+            if (!ParseString(place())) Fail();
+            return;
+        }
+        if ((c >= '0' && c <= '9') || c == '-') return ParseNumber(place());
+        if (c == '{') return ParseObject(place);
+        if (c == '[') return ParseArray(place);
+        switch (Literal()) {
             case TOKEN_TRUE: m_p += 4; Emplace(place(), true); return;
             case TOKEN_FALSE: m_p += 5; Emplace(place(), false); return;
             case TOKEN_NULL: m_p += 4; return;
@@ -299,30 +326,33 @@ private:
         if (++m_depth > m_rules.maxDepth) return Fail();
         auto& scratch = s_members;
         const std::size_t base = scratch.size();
+        const std::size_t keysApart = m_builder.KeysApart();
         for (;;) {
-            const Token t = LookAhead();
-            if (t == TOKEN_COMMA) {
+            SkipBlanks();
+            // A member name must be a string; anything else but a comma or
+            // the closing brace (the end of the text included) fails the object.
+            if (m_p == m_end) return FailAndDrop(scratch, base);
+            if (*m_p == ',') {
                 ++m_p;
                 continue;
             }
-            if (t == TOKEN_CURLY_CLOSE) {
+            if (*m_p == '}') {
                 ++m_p;
                 break;
             }
-            // A member name must be a string; anything else (the end of the
-            // text included) fails the object.
-            if (t != TOKEN_STRING) return FailAndDrop(scratch, base);
+            if (*m_p != '"') return FailAndDrop(scratch, base);
             const std::size_t slot = scratch.size();
             scratch.emplace_back();
             if (!ParseString(scratch[slot].first)) return FailAndDrop(scratch, base);
-            if (LookAhead() != TOKEN_COLON) return FailAndDrop(scratch, base);
+            SkipBlanks();
+            if (m_p == m_end || *m_p != ':') return FailAndDrop(scratch, base);
             ++m_p;
             ParseValue(Place{nullptr, true, slot});
             if (!m_ok) return FailAndDrop(scratch, base);
         }
         --m_depth;
         // Later duplicates replace earlier values in place.
-        Emplace(place(), m_builder.Table(std::span(scratch).subspan(base)));
+        Emplace(place(), m_builder.Table(std::span(scratch).subspan(base), keysApart));
         scratch.resize(base);
     }
 
@@ -332,16 +362,17 @@ private:
         auto& scratch = s_elements;
         const std::size_t base = scratch.size();
         for (;;) {
-            const Token t = LookAhead();
-            if (t == TOKEN_COMMA) {
+            SkipBlanks();
+            if (m_p == m_end) return FailAndDrop(scratch, base);
+            if (*m_p == ',') {
                 ++m_p;
                 continue;
             }
-            if (t == TOKEN_SQUARED_CLOSE) {
+            if (*m_p == ']') {
                 ++m_p;
                 break;
             }
-            if (t == TOKEN_NONE) return FailAndDrop(scratch, base);
+            // Anything else is a value, or fails as one.
             const std::size_t slot = scratch.size();
             scratch.emplace_back();
             ParseValue(Place{nullptr, false, slot});
@@ -473,6 +504,27 @@ private:
     // leaves 0 of its rule's type.
     void ParseNumber(JsonValue& out) {
         const char* start = m_p;
+        // Most numbers are integers of a few digits: read in one pass when
+        // the digits (at most 18, so no overflow) are followed by a character
+        // that cannot continue a number; the rest take the general path.
+        {
+            const char* p = m_p + (*m_p == '-');
+            const char* digits = p;
+            uint64_t magnitude = 0;
+            while (p < m_end && static_cast<unsigned char>(*p - '0') <= 9) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+                ++p;
+            }
+            const auto count = static_cast<std::size_t>(p - digits);
+            if (count - 1 < 18 && (p == m_end || !CHARS.numberChar[static_cast<unsigned char>(*p)])) {
+                m_p = p;
+                const auto v = *start == '-' ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+                const auto size = static_cast<std::size_t>(p - start);
+                if (size <= 9 || (size <= 11 && v >= -INT32_MAX && v <= INT32_MAX))
+                    return Emplace(out, static_cast<int32_t>(v));
+                return Emplace(out, v);
+            }
+        }
         bool hasDot = false, hasLowerE = false;
         while (m_p < m_end && CHARS.numberChar[static_cast<unsigned char>(*m_p)]) {
             hasDot |= *m_p == '.';

@@ -96,7 +96,19 @@ void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
     if (members.size() > INDEX_THRESHOLD) RebuildIndex(members.size());
     const bool indexed = IndexOfBlock(static_cast<const Header*>(h)) != nullptr;
     Member* items = Items(h);
-    for (Member& m : members) {
+    // One bit (six bits of a mix) per key placed so far, of its word when keys
+    // compare by word, else of its size and first bytes: a key whose bit is
+    // clear is new, without a scan.
+    uint64_t seen = 0;
+    // An indexed table reads every key's text to hash it; in a large document
+    // those texts were written long before, so they are fetched a few members ahead.
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        if (indexed && k + AHEAD < members.size()) {
+            const uint64_t ahead = members[k + AHEAD].first.m_w;
+            if ((ahead & Layout::FORM_MASK) == Layout::TEXT) __builtin_prefetch(Layout::Pointer(ahead));
+        }
+        Member& m = members[k];
         const std::size_t item = h->size;
         new (items + item) Member(std::move(m));
         ++h->size;
@@ -105,13 +117,29 @@ void JsonTable::PlaceMembers(std::span<Member> members, bool keysByWord) {
             earlier = IndexInsert(item);
         } else if (keysByWord) {
             const uint64_t key = items[item].first.m_w;
-            for (std::size_t i = 0; i < item; ++i)
-                if (items[i].first.m_w == key) {
-                    earlier = static_cast<std::ptrdiff_t>(i);
-                    break;
-                }
+            const uint64_t bit = uint64_t{1} << ((key * 0x9E3779B97F4A7C15ULL) >> 58);
+            const bool maybeSeen = (seen & bit) != 0;
+            seen |= bit;
+            if (maybeSeen)
+                for (std::size_t i = 0; i < item; ++i)
+                    if (items[i].first.m_w == key) {
+                        earlier = static_cast<std::ptrdiff_t>(i);
+                        break;
+                    }
         } else {
-            earlier = ScanFor(items[item].first, item);
+            // By the key's size and first bytes: equal keys have equal bits.
+            const uint64_t w = items[item].first.m_w;
+            uint64_t content = w;
+            if ((w & Layout::FORM_MASK) == Layout::TEXT) {
+                const std::size_t n = Layout::TextSize(w);
+                content = 0;
+                std::memcpy(&content, Layout::TextBytes(w), n < sizeof content ? n : sizeof content);
+                content ^= n;
+            }
+            const uint64_t bit = uint64_t{1} << ((content * 0x9E3779B97F4A7C15ULL) >> 58);
+            const bool maybeSeen = (seen & bit) != 0;
+            seen |= bit;
+            if (maybeSeen) earlier = ScanFor(items[item].first, item);
         }
         if (earlier >= 0) {
             items[static_cast<std::size_t>(earlier)].second = std::move(items[item].second);

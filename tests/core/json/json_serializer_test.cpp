@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -73,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"000000000001", Kind::Long, 1, true},
                       NumberCase{"1700000000123", Kind::Long, 1700000000123.0, true},
                       NumberCase{"9223372036854775807", Kind::Long, 9223372036854775807.0, true},
+                      // Either side of the 18 digits read in one pass.
+                      NumberCase{"-0", Kind::Int, 0, true},
+                      NumberCase{"999999999999999999", Kind::Long, 999999999999999999.0, true},
+                      NumberCase{"-999999999999999999", Kind::Long, -999999999999999999.0, true},
+                      NumberCase{"1000000000000000000", Kind::Long, 1000000000000000000.0, true},
+                      NumberCase{"-9223372036854775808", Kind::Long, -9223372036854775808.0, true},
                       NumberCase{"1.5", Kind::Float, 1.5, true},
                       NumberCase{"-0.25", Kind::Float, -0.25, true},
                       NumberCase{"1.0e3", Kind::Float, 1000, true},
@@ -522,6 +529,57 @@ TEST(JsonSerializerNumbers, WriterMatchesReferenceOnRandomValues) {
         if (ours != ReferenceNumber(d)) {
             ++mismatches;
             ADD_FAILURE() << std::hexfloat << d << ": " << ours << " vs " << ReferenceNumber(d);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Floats read as the standard library's own correctly rounded parse reads
+// them: random digit strings of every length, the writer's 15-digit form of
+// random floats, and 16 digits nearest a point halfway between two floats
+// (a double rounded to that point first would round again, the wrong way).
+TEST(JsonSerializerNumbers, ReaderMatchesReferenceOnRandomFloats) {
+    std::mt19937_64 rng(20261228);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        std::string text;
+        switch (i % 3) {
+            case 0: {
+                const int count = 1 + static_cast<int>(rng() % 21);
+                for (int d = 0; d < count; ++d) text += static_cast<char>('0' + rng() % 10);
+                text.insert(1 + rng() % text.size(), ".");  // a number starts with a digit
+                if (rng() % 3 == 0) text += "e" + std::to_string(static_cast<int>(rng() % 60) - 30);
+                break;
+            }
+            case 1: {
+                const float f = std::bit_cast<float>(static_cast<uint32_t>(rng() & 0x7FFFFFFF));
+                if (!std::isfinite(f) || f == 0) continue;
+                SVCore::Utils::JsonCodec::AppendNumber(f, text);
+                if (text.find_first_of(".") == std::string::npos) text += ".0";
+                break;
+            }
+            default: {  // 16 digits nearest the point halfway between a float and the next
+                const float f = std::ldexp(1.0f + static_cast<float>(rng() % (1u << 23)) / 8388608.0f,
+                                           static_cast<int>(rng() % 40) - 20);
+                const double halfway = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2 * f))) / 2;
+                char buffer[40];
+                std::snprintf(buffer, sizeof buffer, "%.15e", halfway);
+                text = buffer;
+                break;
+            }
+        }
+        float reference = 0;
+        const auto res = std::from_chars(text.data(), text.data() + text.size(), reference);
+        if (res.ec != std::errc() || res.ptr != text.data() + text.size()) continue;  // out of range: rules of their own
+        for (const std::string& signed_text : {text, "-" + text}) {
+            const auto r = JsonSerializer::TryJsonDecode(signed_text);
+            const float expected = signed_text[0] == '-' ? -reference : reference;
+            if (!r.success || !r.value.IsFloat() ||
+                std::bit_cast<uint32_t>(r.value.AsFloat()) != std::bit_cast<uint32_t>(expected)) {
+                ++mismatches;
+                ADD_FAILURE() << signed_text << " read as " << (r.value.IsFloat() ? r.value.AsFloat() : -1.0f)
+                              << ", expected " << expected;
+            }
         }
     }
     EXPECT_EQ(mismatches, 0);

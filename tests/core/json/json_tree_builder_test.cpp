@@ -1,7 +1,7 @@
 // The builder of decoded trees: a key met again in a document is one shared
-// text, and a table tells a repeated key by its word only while every key of
-// the document so far is the one every equal key gets. Builders on one thread
-// keep apart, however their lifetimes nest.
+// text, and a table tells a repeated key by its word only while every key made
+// since its first is the one every equal key gets. Builders on one thread keep
+// apart, however their lifetimes nest, and the sharing table stays bounded.
 
 #include "core/json/json_tree_builder.h"
 
@@ -15,6 +15,7 @@
 
 #include "backend/model/json.h"
 #include "core/json/json_serializer.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/json_member_of.h"
 
 using TestSupport::MemberOf;
@@ -25,6 +26,7 @@ using SVCore::Utils::JsonSerializer;
 using SVCore::Utils::JsonString;
 using SVCore::Utils::JsonTable;
 using SVCore::Utils::JsonTreeBuilder;
+using TestSupport::AllocationCounter;
 
 namespace {
 
@@ -56,7 +58,7 @@ TEST(JsonTreeBuilder, TwoBuildersAliveOnOneThreadKeepApart) {
     };
     const Case cases[] = {
         {"same table size", JsonTreeBuilder::ARENA_MIN_TEXT},
-        {"larger table than any a thread keeps", std::size_t{1} << 22},
+        {"the largest table", std::size_t{1} << 22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +79,8 @@ TEST(JsonTreeBuilder, TwoBuildersAliveOnOneThreadKeepApart) {
 
 // A key whose place in the sharing table cannot be found (the slots it may take
 // are full) is a text of its own, so equal keys no longer have equal words:
-// from then on the document's tables compare keys by their bytes, and a key
-// given twice in a small table is still one member.
+// a table holding such a key compares keys by their bytes, and a key given
+// twice in a small table is still one member.
 TEST(JsonTreeBuilder, RepeatedKeysMergeOnceTheSharingTableIsFull) {
     // Far more distinct keys than the sharing table of any build on this
     // thread has slots, then a small table with a key given twice.
@@ -107,4 +109,25 @@ TEST(JsonTreeBuilder, RepeatedKeysMergeOnceTheSharingTableIsFull) {
         EXPECT_EQ(last.begin()->second.AsInt(), 2);
         EXPECT_EQ(MemberOf(last, "other_key").AsInt(), 3);
     }
+}
+
+// The sharing table is bounded and the thread keeps it between builds: a
+// builder for a document of 64 MiB shares its texts in the table a small
+// document uses, so it allocates no more than that one for the same work
+// (it once sized a table of its own to the document, and dropped it after).
+TEST(JsonTreeBuilder, SharingTableStaysBoundedForALargeDocument) {
+    if (!AllocationCounter::Present()) GTEST_SKIP() << "allocation hooks need a sanitizer build";
+    ASSERT_TRUE(AllocationCounter::Install());
+    constexpr std::size_t LARGE = std::size_t{1} << 26;
+    auto build = [](std::size_t textBytes) {
+        JsonTreeBuilder builder(textBytes);
+        JsonMember members[] = {{builder.Key("shared_key_one"), 1}, {builder.Key("shared_key_two"), 2}};
+        const JsonTable table = builder.Table(members);
+        EXPECT_EQ(table.Size(), 2u);
+    };
+    build(LARGE);  // the thread's table at its largest, and once more at a small size
+    build(JsonTreeBuilder::ARENA_MIN_TEXT);
+    const long small = AllocationCounter::During([&] { build(JsonTreeBuilder::ARENA_MIN_TEXT); });
+    const long large = AllocationCounter::During([&] { build(LARGE); });
+    EXPECT_EQ(large, small);
 }
