@@ -22,6 +22,7 @@
 #include "core/facade/kestrun.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
+#include "game/game_layer.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/key_value_store.h"
@@ -42,6 +43,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
     if (options.server) SVServer::ServerAddressSettings::SetAll(*options.server);
 
     SVGameSettings::ServiceLayer::Install();
+    GameLayer::Install();
     Engine::Runtime::Instance();
     Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
     // Before the queue's first check, half a second after start-up.
