@@ -100,6 +100,15 @@ void LevelManager::GetLevelsSuccess(const std::vector<std::shared_ptr<Level>>& l
 
 void LevelManager::GetLevelsFail(const SVCore::Utils::JsonTable& error) { (void)error; }
 
+std::vector<std::vector<std::string>> LevelManager::WorldSceneNames() const {
+    std::vector<std::vector<std::string>> names;
+    for (const WorldData& world : m_worlds) {
+        names.emplace_back();
+        for (const auto& level : world.scenes) names.back().push_back(ClientID(*level));
+    }
+    return names;
+}
+
 int32_t LevelManager::CurrentWorld() { return GameProgressManager::CurrentLevel(); }
 
 int32_t LevelManager::CurrentStage() { return GameProgressManager::CurrentStage(); }

@@ -56,6 +56,8 @@ public:
     static int32_t CurrentWorld();
     static int32_t CurrentStage();
     const std::vector<WorldData>& Worlds() const { return m_worlds; }
+    // The scene names of each world's stages, in order.
+    std::vector<std::vector<std::string>> WorldSceneNames() const;
     // The world played for a world number (the saved one when negative); none while there are no worlds.
     const WorldData* GetCurrentWorld(int overrideIndex = -1) const;
     const WorldData* GetWorldData(int overrideIndex = -1) const { return GetCurrentWorld(overrideIndex); }
