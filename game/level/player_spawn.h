@@ -1,6 +1,7 @@
 #pragma once
 // PlayerSpawn: the burglar's spawn marker in a stage's piece scene. When
-// created it tells the level manager, so the newest stage's marker wins.
+// created it tells the level manager (if there is one), so the newest
+// stage's marker wins.
 
 #include "engine/component.h"
 
