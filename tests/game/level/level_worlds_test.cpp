@@ -1,0 +1,139 @@
+// Worlds from level lists on the packaged game: trailing records, records the
+// game cannot play, the looping of the last worlds, stage choice as a query,
+// and a list that builds no world followed by one that does.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "settings/document/game_settings.h"
+#include "settings/facade/stelvo.h"
+#include "settings/sections/gameplay/gameplay_settings.h"
+#include "template/progress/game_progress_manager.h"
+#include "tests/game/game_fixture.h"
+
+namespace {
+
+using GameRequests::Level;
+using Names = std::vector<std::vector<std::string>>;
+using SVGameplay::GameProgressManager;
+
+class LevelWorldsTest : public GameTestSupport::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        BootGame();
+    }
+    static void SetRepeat(int repeat) { Stelvo::GetGameSettings()->gameplaySettings->repeatLastXLevels = repeat; }
+};
+
+TEST_F(LevelWorldsTest, WorldsFromListsWithTheRecordsTheGameCannotPlay) {
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<Level>> list;
+        Names worlds;
+        int errors;
+        int warnings;
+    };
+    const std::vector<Case> cases = {
+        {"the packaged list's shape",
+         {Record("Level_01", false), Record("Level_02", false), Record("Level_03", true), Record("Level_04", false),
+          Record("Level_05", true)},
+         {{"Level_01", "Level_02", "Level_03"}, {"Level_04", "Level_05"}}, 0, 0},
+        {"records after the last end stage are dropped",
+         {Record("Level_01", true), Record("Level_02", false), Record("Level_04", false)}, {{"Level_01"}}, 0, 0},
+        {"no end stage: no world", {Record("Level_01", false), Record("Level_02", false)}, {}, 0, 0},
+        {"a none entry is skipped with a warning",
+         {Record("Level_01", false), nullptr, Record("Level_03", true)}, {{"Level_01", "Level_03"}}, 0, 1},
+        {"an unknown scene is left out; its end mark still closes the world",
+         {Record("Level_01", false), Record("Level_99", true), Record("Level_04", true)},
+         {{"Level_01"}, {"Level_04"}}, 1, 0},
+        {"a name the engine refuses is left out",
+         {Record("../Scenes/Level_01", false), Record("Level_02", false), Record("Level_03", true)},
+         {{"Level_02", "Level_03"}}, 1, 0},
+        {"a world with nothing playable left is no world",
+         {Record("", true), Record("Level_04", false), Record("Level_05", true)}, {{"Level_04", "Level_05"}}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::LogCapture log;
+        Levels()->GetLevelsSuccess(c.list);
+        EXPECT_EQ(Levels()->WorldSceneNames(), c.worlds);
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error), static_cast<size_t>(c.errors));
+        EXPECT_EQ(log.Count(Engine::LogLevel::Warning), static_cast<size_t>(c.warnings));
+    }
+}
+
+TEST_F(LevelWorldsTest, PastTheLastWorldTheLastRepeatLoop) {
+    // Five worlds of one stage each.
+    std::vector<std::shared_ptr<Level>> list;
+    for (int w = 0; w < 5; ++w) list.push_back(Record("Level_0" + std::to_string(w + 1), true));
+    Levels()->GetLevelsSuccess(list);
+    struct Case {
+        int repeat;
+        std::vector<int> worldNumbers;
+        std::vector<std::string> played;
+    };
+    const std::vector<Case> cases = {
+        {2, {0, 4, 5, 6, 7, 8}, {"Level_01", "Level_05", "Level_04", "Level_05", "Level_04", "Level_05"}},
+        {1, {4, 5, 9}, {"Level_05", "Level_05", "Level_05"}},
+        {0, {5, 6}, {"Level_05", "Level_05"}},
+        {-3, {5}, {"Level_05"}},
+        {7, {5, 12}, {"Level_01", "Level_01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repeat);
+        SetRepeat(c.repeat);
+        std::vector<std::string> played;
+        for (int number : c.worldNumbers) played.push_back(Levels()->GetCurrentWorld(number)->scenes.front()->clientID.value());
+        EXPECT_EQ(played, c.played);
+    }
+}
+
+// Choosing a stage past the world's end answers the next world's first stage
+// and saves nothing; only loading it moves the saved progress.
+TEST_F(LevelWorldsTest, GetStageIsAQueryAndOnlyALoadMovesTheProgress) {
+    GameProgressManager* progress = GameProgressManager::Instance();
+    progress->OverrideLevel(0);
+    progress->OverrideStage(3);
+    EXPECT_EQ(Levels()->GetStage(3)->clientID, "Level_04");
+    EXPECT_EQ(Levels()->GetLevelName(), "stage_04");
+    EXPECT_FALSE(Levels()->IsEndStage());
+    EXPECT_FALSE(Levels()->HasLoadedEndStage());
+    EXPECT_EQ(GameProgressManager::CurrentLevel(), 0) << "a query saves nothing";
+    EXPECT_EQ(GameProgressManager::CurrentStage(), 3);
+    EXPECT_EQ(Stelvo::GetInt(GameProgressManager::STAGE_KEY, -1), 3);
+    Levels()->ForceLoadLevel(3);
+    ASSERT_TRUE(driver.RunUntil([&] { return Levels()->LoadedSceneName() == "Level_04"; }, 5));
+    EXPECT_EQ(GameProgressManager::CurrentLevel(), 1);
+    EXPECT_EQ(GameProgressManager::CurrentStage(), 0);
+    EXPECT_EQ(Levels()->LoadedStage(), 0) << "stage 0 of the next world is what loaded";
+    EXPECT_EQ(Levels()->LoadedWorld(), 1);
+}
+
+TEST_F(LevelWorldsTest, AListWithoutWorldsLoadsNothingUntilAListWithWorldsArrives) {
+    Levels()->GetLevelsSuccess({Record("Level_01", false)});
+    Engine::LogCapture log;
+    const int loaded = Levels()->LoadedStage();
+    Levels()->LoadCurrentLevel(true, true);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1u);
+    driver.Step(3);
+    EXPECT_EQ(Levels()->LoadedStage(), loaded) << "nothing loaded";
+    EXPECT_EQ(Levels()->GetStage(0), nullptr);
+    EXPECT_FALSE(Levels()->IsEndStage());
+    EXPECT_FALSE(Levels()->StageComplete()) << "no world, nothing completed";
+    Screens()->PopScreen();
+    // The next list with a world loads the current stage with its start screen.
+    Levels()->GetLevelsSuccess({Record("Level_04", false), Record("Level_05", true)});
+    ASSERT_TRUE(driver.RunUntil([&] { return Levels()->LoadedSceneName() == "Level_04"; }, 5));
+    ASSERT_TRUE(driver.RunUntil([&] { return Screens()->Top() == ScreenID::START_SCREEN; }, 5));
+    // A later answer reloads nothing.
+    Levels()->GetLevelsSuccess({Record("Level_01", false), Record("Level_03", true)});
+    driver.Step(3);
+    EXPECT_EQ(Levels()->LoadedSceneName(), "Level_04");
+}
+
+}  // namespace
