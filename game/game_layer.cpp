@@ -9,7 +9,7 @@
 #include "engine/physics/project_layers.h"
 #include "engine/resources.h"
 #include "engine/ui/button.h"
-#include "game/game_manager.h"
+#include "game/managers/game_manager.h"
 #include "game/level/level_data_manager.h"
 #include "game/level/level_manager.h"
 #include "game/level/player_spawn.h"

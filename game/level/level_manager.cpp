@@ -8,7 +8,7 @@
 #include "engine/scene_manager.h"
 #include "engine/transform.h"
 #include "game/events/gameplay_events.h"
-#include "game/game_manager.h"
+#include "game/managers/game_manager.h"
 #include "game/level/dynamic_difficulty.h"
 #include "game/level/player_spawn.h"
 #include "game/screens/game_screens.h"
