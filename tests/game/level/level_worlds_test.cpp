@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/events/server_events.h"
 #include "engine/log.h"
+#include "game/upgrades/speed_upgrade.h"
 #include "settings/document/game_settings.h"
 #include "settings/facade/stelvo.h"
 #include "settings/sections/gameplay/gameplay_settings.h"
@@ -134,6 +136,37 @@ TEST_F(LevelWorldsTest, AListWithoutWorldsLoadsNothingUntilAListWithWorldsArrive
     Levels()->GetLevelsSuccess({Record("Level_01", false), Record("Level_03", true)});
     driver.Step(3);
     EXPECT_EQ(Levels()->LoadedSceneName(), "Level_04");
+}
+
+}  // namespace
+
+namespace {
+
+// A new back-end player asks for the level list again; the packaged answer
+// arrives inside the request and rebuilds the worlds.
+TEST_F(LevelWorldsTest, ANewPlayerAsksForTheLevelListAgain) {
+    Levels()->GetLevelsSuccess({Record("Level_04", true)});
+    ASSERT_EQ(Levels()->WorldSceneNames(), (Names{{"Level_04"}}));
+    SVServer::Events::ServerEvents::SendNewPlayerEvent(nullptr);
+    EXPECT_EQ(Levels()->WorldSceneNames(),
+              (Names{{"Level_01", "Level_02", "Level_03"}, {"Level_04", "Level_05"}}));
+}
+
+// Completed stages are counted, and those after a speed upgrade apart.
+TEST_F(LevelWorldsTest, CompletedStagesAreCountedAndThoseAfterASpeedUpgradeApart) {
+    struct Case {
+        int speedLevel;
+        int completed;
+        int afterUpgrade;
+    };
+    const std::vector<Case> cases = {{0, 2, 0}, {0, 3, 0}, {2, 4, 1}, {1, 5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.completed);
+        SpeedUpgrade::SetLevelSource([level = c.speedLevel] { return level; });
+        Levels()->StageComplete();
+        EXPECT_EQ(Stelvo::GetInt(LevelManager::COMPLETED_STAGE_COUNT, -1), c.completed);
+        EXPECT_EQ(Stelvo::GetInt(LevelManager::COMPLETED_STAGE_COUNT_POST_SPEED_UPGRADE, 0), c.afterUpgrade);
+    }
 }
 
 }  // namespace
