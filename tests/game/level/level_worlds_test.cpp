@@ -2,6 +2,8 @@
 // game cannot play, the looping of the last worlds, stage choice as a query,
 // and a list that builds no world followed by one that does.
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "backend/events/server_events.h"
+#include "core/events/event_subscription.h"
 #include "engine/log.h"
+#include "engine/resources.h"
+#include "game/events/gameplay_events.h"
 #include "game/upgrades/speed_upgrade.h"
 #include "settings/document/game_settings.h"
 #include "settings/facade/stelvo.h"
@@ -167,6 +172,53 @@ TEST_F(LevelWorldsTest, CompletedStagesAreCountedAndThoseAfterASpeedUpgradeApart
         EXPECT_EQ(Stelvo::GetInt(LevelManager::COMPLETED_STAGE_COUNT, -1), c.completed);
         EXPECT_EQ(Stelvo::GetInt(LevelManager::COMPLETED_STAGE_COUNT_POST_SPEED_UPGRADE, 0), c.afterUpgrade);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The packaged assets seen through a folder of the test's own, with one
+// stage piece that does not parse.
+class BrokenPieceTest : public GameTestSupport::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        namespace fs = std::filesystem;
+        const fs::path packaged = Engine::Resources::Root();
+        const fs::path root = Dir().File("assets");
+        fs::create_directories(root / "Scenes");
+        for (const auto& entry : fs::directory_iterator(packaged))
+            if (entry.path().filename() != "Scenes") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(packaged / "Scenes"))
+            fs::create_symlink(entry.path(), root / "Scenes" / entry.path().filename());
+        std::ofstream(root / "Scenes" / "Level_Broken.json") << R"({"objects": [{"name": "Level_Broken", "position": [1, 2]}]})";
+        Engine::Resources::SetRoot(root);
+        BootGame();
+    }
+    void TearDown() override {
+        Engine::Resources::SetRoot({});
+        GameTest::TearDown();
+    }
+};
+
+TEST_F(BrokenPieceTest, APieceThatDoesNotParseLoadsNothingAndLeavesTheProgress) {
+    Levels()->GetLevelsSuccess({Record("Level_Broken", false), Record("Level_03", true)});
+    GameProgressManager* progress = GameProgressManager::Instance();
+    progress->OverrideLevel(0);
+    progress->OverrideStage(0);
+    int generated = 0;
+    SVCore::Events::EventSubscription counting(GameplayEvents::LevelGeneratedEvent, [&] { ++generated; });
+    Engine::LogCapture log;
+    Levels()->ForceLoadLevel(0);
+    driver.Step(3);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Level_Broken"));
+    EXPECT_EQ(generated, 1) << "the stage still counts as generated";
+    EXPECT_EQ(Levels()->ActiveChunk(), nullptr);
+    EXPECT_EQ(Levels()->ActivePlayer(), nullptr) << "no piece, no burglar";
+    EXPECT_FALSE(Engine::SceneManager::GetSceneByName("Level_Broken").IsValid());
+    EXPECT_EQ(GameProgressManager::CurrentLevel(), 0);
+    EXPECT_EQ(GameProgressManager::CurrentStage(), 0);
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ TEST_F(StageLifeTest, FromTheFirstStageThroughBothWorldsAndARestart) {
     EXPECT_EQ(TakeReports(), std::vector<std::string>{"0/0 start"});
     EXPECT_EQ(Plays(), 1);
     EXPECT_TRUE(Screens()->IsGameScreenActive());
+    EXPECT_FALSE(Screens()->PlayButton()->Press()) << "Play only on the start screen";
+    EXPECT_EQ(Plays(), 1);
 
     // The treasure pre-generates the next stage behind this one.
     TakeTreasure();
