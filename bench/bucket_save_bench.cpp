@@ -1,28 +1,40 @@
-// A save bucket's write, CPU part (key table to JSON, gzip, Base64, the stored
-// form's JSON, into the key-value store's memory; no flush), side by side with
-// its peer: zlib deflating the same key-table bytes on a reused stream into a
-// reused buffer. Both run interleaved in one process; before timing, both
-// outputs are inflated and compared with the key table's bytes.
+// A save bucket's write, side by side with plain peers, in two ways:
+// - CPU part (key table to JSON, gzip, Base64, the stored form's JSON, into
+//   the key-value store's memory; no flush) against zlib deflating the same
+//   key-table bytes on a reused stream into a reused buffer. Before timing,
+//   both outputs are inflated and compared with the key table's bytes.
+// - The save with its flush (the stored form written durably to the store's
+//   file) against plain SQLite upserting the same stored texts into a table
+//   of the same shape: WAL, synchronous=FULL, one autocommit statement per
+//   save, SQLite's own passive checkpoints. Before timing, the peer's row is
+//   compared with the store's. Syncs per flush of both sides are counted
+//   through a wrapped SQLite file layer and printed with the wall-time ratio
+//   (a sync is mostly waiting, which the CPU-time ratio leaves out).
+// Everything runs interleaved in one process (bench/bench_ratio.h).
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "core/save_data/buckets/bucket_base.h"
 #include "core/save_data/project_save_data_interface.h"
 #include "core/save_data/save_data_codec.h"
 #include "core/save_data/save_data_hooks.h"
 #include "core/save_data/save_data_manager.h"
 #include "platform/storage/key_value_store.h"
-#include "bench/collecting_reporter.h"
+#include "tests/support/sqlite_fault_injector.h"
 
 namespace {
 
@@ -97,18 +109,89 @@ private:
     std::vector<uint8_t> m_out;
 };
 
+// The peer of the save with its flush: one connection, one prepared upsert.
+class PlainSqlite {
+public:
+    explicit PlainSqlite(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) return;
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, 3, ?2)", -1, &m_upsert,
+                           nullptr);
+    }
+    ~PlainSqlite() {
+        sqlite3_finalize(m_upsert);
+        sqlite3_close(m_db);
+    }
+    bool Upsert(const std::string& key, const std::string& value) {
+        sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        const bool done = sqlite3_step(m_upsert) == SQLITE_DONE;
+        sqlite3_reset(m_upsert);
+        return done;
+    }
+    std::string Read(const std::string& key) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT value FROM entries WHERE key = ?1", -1, &select, nullptr);
+        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        std::string value;
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            value.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+        }
+        sqlite3_finalize(select);
+        return value;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_upsert = nullptr;
+};
+
 struct Setup {
     std::filesystem::path dir;
+    // Counts the syncs of both sides' files (no fault is set).
+    std::unique_ptr<TestSupport::SqliteFaultInjector> syncs = std::make_unique<TestSupport::SqliteFaultInjector>();
     std::unique_ptr<ProjectSaveDataInterface> project = std::make_unique<ProjectSaveDataInterface>();
     std::unique_ptr<SaveDataManager> manager = std::make_unique<SaveDataManager>();
     BucketBase* bucket = nullptr;
     std::string keyTable;
     ReusedDeflate peer;
+    std::unique_ptr<PlainSqlite> plain;
+    // The bucket's stored text for each value the saves alternate between.
+    std::string stored[2];
 };
 
 Setup* s_setup = nullptr;
 
-void Ours(benchmark::State& state) {
+// Per side: flushes, their syncs, and wall time per flush of each run.
+struct FlushTally {
+    int64_t flushes = 0;
+    int64_t syncs = 0;
+    std::vector<double> wallPerFlush;
+};
+std::map<std::string, FlushTally> s_tallies;
+
+template <class Save>
+void TimedFlushes(benchmark::State& state, const char* side, Save&& save) {
+    const int syncsBefore = s_setup->syncs->Syncs();
+    const auto start = std::chrono::steady_clock::now();
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (!save(n++)) state.SkipWithError("the save failed");
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FlushTally& tally = s_tallies[side];
+    tally.flushes += n;
+    tally.syncs += s_setup->syncs->Syncs() - syncsBefore;
+    if (n > 0) tally.wallPerFlush.push_back(wall / static_cast<double>(n));
+    state.counters["syncs_per_flush"] =
+        n > 0 ? static_cast<double>(s_setup->syncs->Syncs() - syncsBefore) / static_cast<double>(n) : 0.0;
+}
+
+void BM_BucketSave_Ours(benchmark::State& state) {
     for (auto _ : state) {
         // Setting a value again marks the bucket dirty without changing its bytes.
         s_setup->manager->SetIntInternal("prize_box_keys", "", 2);
@@ -117,15 +200,35 @@ void Ours(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_setup->keyTable.size()));
 }
 
-void Peer(benchmark::State& state) {
+void BM_BucketSave_Peer(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s_setup->peer.Compress(s_setup->keyTable));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_setup->keyTable.size()));
 }
 
-using HeistBench::CollectingReporter;
+// The save alternates the bucket between two values, so every flush writes new bytes.
+bool SaveAndFlush(int64_t n) {
+    s_setup->manager->SetIntInternal("prize_box_keys", "", 2 + static_cast<int>(n & 1));
+    s_setup->bucket->SaveToDisk();
+    return Platform::KeyValueStore::Default().Flush();
+}
+
+void BM_BucketSaveFlush_Ours(benchmark::State& state) { TimedFlushes(state, "ours", &SaveAndFlush); }
+
+void BM_BucketSaveFlush_Peer(benchmark::State& state) {
+    TimedFlushes(state, "peer", [](int64_t n) { return s_setup->plain->Upsert(BUCKET, s_setup->stored[n & 1]); });
+}
+
+// The store's part alone: the stored text set and flushed.
+void BM_StoreFlush_Ours(benchmark::State& state) {
+    TimedFlushes(state, "store", [](int64_t n) {
+        auto& store = Platform::KeyValueStore::Default();
+        store.SetString(BUCKET, s_setup->stored[n & 1]);
+        return store.Flush();
+    });
+}
 
 // Both sides produce a gzip stream of exactly the key table's bytes.
-bool SameWork(Setup& setup) {
+bool SameCompression(Setup& setup) {
     setup.manager->SetIntInternal("prize_box_keys", "", 2);
     setup.bucket->SaveToDisk();
     auto stored = SaveDataCodec::Decode(Platform::KeyValueStore::Default().GetString(BUCKET));
@@ -137,7 +240,54 @@ bool SameWork(Setup& setup) {
     return ours && *ours == setup.keyTable && Inflate(setup.peer.Data(), peerSize) == setup.keyTable;
 }
 
+// Both sides leave the same stored text in their file, for both values.
+bool SameRows(Setup& setup) {
+    for (int n = 0; n < 2; ++n) {
+        if (!SaveAndFlush(n)) return false;
+        setup.stored[n] = Platform::KeyValueStore::Default().GetString(BUCKET);
+        if (!setup.plain->Upsert(BUCKET, setup.stored[n])) return false;
+        auto reopened = Platform::KeyValueStore::Open((setup.dir / "prefs.sqlite").string());
+        if (reopened->GetString(BUCKET) != setup.stored[n] || setup.plain->Read(BUCKET) != setup.stored[n]) return false;
+    }
+    return setup.stored[0] != setup.stored[1];
+}
+
+double Percentile(std::vector<double> v, double at) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(at * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+// Syncs per flush of each side, and the wall-time ratio against the peer
+// (min / median / max over runs paired in order).
+void PrintFlushFacts() {
+    const FlushTally& peer = s_tallies["peer"];
+    if (peer.flushes == 0) return;
+    std::printf("SYNCS\tplain SQLite upsert\t%.3f per flush (%lld flushes)\n",
+                static_cast<double>(peer.syncs) / static_cast<double>(peer.flushes), static_cast<long long>(peer.flushes));
+    for (const auto& [side, what] : {std::pair<const char*, const char*>{"ours", "bucket save + Flush"},
+                                     std::pair<const char*, const char*>{"store", "store SetString + Flush"}}) {
+        const FlushTally& ours = s_tallies[side];
+        if (ours.flushes == 0) continue;
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < std::min(ours.wallPerFlush.size(), peer.wallPerFlush.size()); ++i)
+            if (peer.wallPerFlush[i] > 0) ratios.push_back(ours.wallPerFlush[i] / peer.wallPerFlush[i]);
+        std::printf("SYNCS\t%s\t%.3f per flush (%lld flushes)\n", what,
+                    static_cast<double>(ours.syncs) / static_cast<double>(ours.flushes), static_cast<long long>(ours.flushes));
+        std::printf("WALL\t%s\tplain SQLite upsert\t%.2f / %.2f / %.2f (min / median / max of %zu runs; "
+                    "%.3f ms vs %.3f ms per flush, medians)\n",
+                    what, Percentile(ratios, 0), Percentile(ratios, 0.5), Percentile(ratios, 1), ratios.size(),
+                    Percentile(ours.wallPerFlush, 0.5) * 1e3, Percentile(peer.wallPerFlush, 0.5) * 1e3);
+    }
+}
+
 }  // namespace
+
+BENCHMARK(BM_BucketSave_Ours);
+BENCHMARK(BM_BucketSave_Peer);
+BENCHMARK(BM_BucketSaveFlush_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BucketSaveFlush_Peer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFlush_Ours)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     Setup setup;
@@ -146,32 +296,27 @@ int main(int argc, char** argv) {
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     setup.dir = pattern;
     Platform::KeyValueStore::SetDefault(Platform::KeyValueStore::Open((setup.dir / "prefs.sqlite").string()));
+    setup.plain = std::make_unique<PlainSqlite>((setup.dir / "plain.sqlite").string());
     SVCore::SaveData::SaveDataHooks::SetVersionSource([] { return std::string("1.1.3.2185"); });
     setup.manager->Initialise(setup.project.get());
     FillBucket(*setup.manager);
     setup.bucket = setup.manager->GetBucketForStorageKey(BUCKET);
     setup.keyTable = SaveDataCodec::Encode(SVCore::Utils::JsonValue(setup.bucket->GetData())).value_or("");
 
-    int status = 0;
-    if (!SameWork(setup)) {
-        std::fprintf(stderr, "bucket save and deflate did not produce the same bytes\n");
-        status = 1;
-    } else {
-        benchmark::Initialize(&argc, argv);
-        constexpr int ROUNDS = 7;
-        for (int round = 0; round < ROUNDS; ++round) {
-            benchmark::RegisterBenchmark("bucket_save", Ours)->MinTime(0.05);
-            benchmark::RegisterBenchmark("deflate_reused", Peer)->MinTime(0.05);
-        }
-        CollectingReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        const double ours = reporter.Median("bucket_save");
-        const double peer = reporter.Median("deflate_reused");
-        std::printf("RATIO\tbucket save, CPU part (%zu B key table)\tzlib deflate, reused stream\t%.2f\n",
-                    setup.keyTable.size(), peer > 0 ? ours / peer : 0.0);
-    }
+    BenchRatio::Require(SameCompression(setup), "bucket save and deflate did not produce the same bytes");
+    BenchRatio::Require(SameRows(setup), "the store and plain SQLite did not hold the same stored text");
+    const std::string size = std::to_string(setup.keyTable.size()) + " B key table";
+    const int status = BenchRatio::Main(
+        argc, argv,
+        {{"bucket save, CPU part (" + size + ")", "zlib deflate, reused stream", "BM_BucketSave_Ours", "BM_BucketSave_Peer"},
+         {"bucket save + Flush (" + size + ")", "plain SQLite upsert, WAL, same sync level", "BM_BucketSaveFlush_Ours",
+          "BM_BucketSaveFlush_Peer"},
+         {"store SetString + Flush (the saved bucket's text)", "plain SQLite upsert, WAL, same sync level",
+          "BM_StoreFlush_Ours", "BM_BucketSaveFlush_Peer"}});
+    PrintFlushFacts();
+    std::fflush(stdout);
     setup.manager.reset();
+    setup.plain.reset();
     Platform::KeyValueStore::ResetDefault();
     std::error_code ec;
     std::filesystem::remove_all(setup.dir, ec);

@@ -59,6 +59,7 @@ IMarketManager* MarketManager() {
 Engine::Ref<Bootstrap> Bootstrap::s_instance;
 Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
+Bootstrap::AnalyticsModuleFactory Bootstrap::s_analyticsModuleFactory;
 
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
@@ -76,12 +77,17 @@ void Bootstrap::ResetStatics() {
     s_instance.Reset();
     s_serverModuleFactory = nullptr;
     s_gameSettingsModuleFactory = nullptr;
+    s_analyticsModuleFactory = nullptr;
 }
 
 void Bootstrap::SetServerModuleFactory(ServerModuleFactory factory) { s_serverModuleFactory = std::move(factory); }
 
 void Bootstrap::SetGameSettingsModuleFactory(GameSettingsModuleFactory factory) {
     s_gameSettingsModuleFactory = std::move(factory);
+}
+
+void Bootstrap::SetAnalyticsModuleFactory(AnalyticsModuleFactory factory) {
+    s_analyticsModuleFactory = std::move(factory);
 }
 
 void Bootstrap::RegisterComponentType() {
@@ -138,9 +144,10 @@ void Bootstrap::RunStartupSequence() {
     // Once the texts and the settings are ready, nothing scheduled by an
     // earlier run is left.
     InitLocalPushNotification();
-    // The analytics, consent, ads, cross-promotion, store and rating modules
-    // belong to higher layers, which register them with the facade; the
-    // cross links, start actions and fan-outs reach them there.
+    InitAnalytics();
+    // The consent, ads, cross-promotion, store and rating modules belong to
+    // higher layers, which register them with the facade; the cross links,
+    // start actions and fan-outs reach them there.
     InitAudio();
     InitHaptics();
     SetCrossLinks();
@@ -225,6 +232,21 @@ void Bootstrap::InitGameSettings() {
     if (!m_gameSettingsManager) return;
     Kestrun::InitialiseGameSettingsKestrun(m_gameSettingsManager.get());
     m_startedModules.push_back("GameSettingsManager");
+}
+
+void Bootstrap::InitAnalytics() {
+    if (!s_analyticsModuleFactory) return;
+    // The player id the back-end client saved, none on a first run.
+    std::optional<std::string> savedPlayerId;
+    if (m_server)
+        if (std::string id = m_server->GetPlayerID(); !id.empty()) savedPlayerId = std::move(id);
+    AnalyticsModules modules = s_analyticsModuleFactory(savedPlayerId);
+    m_analyticsHandler = std::move(modules.handler);
+    m_analyticsManager = std::move(modules.manager);
+    if (!m_analyticsHandler && !m_analyticsManager) return;
+    Kestrun::InitialiseAnalyticsKestrun(m_analyticsHandler.get(), m_analyticsManager.get());
+    if (m_analyticsHandler) m_startedModules.push_back("AnalyticsHandler");
+    if (m_analyticsManager) m_startedModules.push_back("AnalyticsManager");
 }
 
 void Bootstrap::InitLocalisation() {
@@ -330,8 +352,9 @@ void Bootstrap::KeepFanOut(FanOut fanOut) {
 
 void Bootstrap::WriteSaveData() {
     // Every dirty bucket, then a flush of the key-value store (a failed flush
-    // is logged and the changes stay pending for the next one).
-    m_saveDataManager->Save();
+    // is logged and the changes stay pending for the next one), then its log
+    // into the main file: the app may be killed while paused or after quit.
+    m_saveDataManager->SaveAndCheckpoint();
 }
 
 void Bootstrap::OnApplicationPause(bool paused) {

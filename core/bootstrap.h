@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class AppDelegateBlarevox;
 class DeviceSettingsManager;
 class IServerModule;
 class IGameSettingsModule;
+class IAnalyticsHandler;
+class IAnalyticsManager;
 
 class Bootstrap : public Engine::Component {
 public:
@@ -76,6 +79,19 @@ public:
     using GameSettingsModuleFactory =
         std::function<std::unique_ptr<IGameSettingsModule>(Engine::Component* gameSettingsInterface)>;
     static void SetGameSettingsModuleFactory(GameSettingsModuleFactory factory);
+
+    // The analytics modules, both started: the named-event router and the
+    // schema-record manager (either may be none).
+    struct AnalyticsModules {
+        std::unique_ptr<IAnalyticsHandler> handler;
+        std::unique_ptr<IAnalyticsManager> manager;
+    };
+    // Builds and starts the analytics modules: the router with the saved
+    // back-end player id (none when there is none yet), then the manager. The
+    // analytics layer installs it; without one the start-up sequence has no
+    // analytics modules. Cleared by ResetStatics.
+    using AnalyticsModuleFactory = std::function<AnalyticsModules(const std::optional<std::string>& savedPlayerId)>;
+    static void SetAnalyticsModuleFactory(AnalyticsModuleFactory factory);
 
     // The live instance, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
@@ -128,6 +144,7 @@ private:
     void InitGameSettings();
     void CreateLocalPushNotification();
     void InitLocalPushNotification();
+    void InitAnalytics();
     void InitNetworkManager();
     void InitAudio();
     void InitHaptics();
@@ -163,6 +180,8 @@ private:
     std::unique_ptr<Notifications::LocalPushNotification> m_localPushNotification;
     std::unique_ptr<Network::NetworkSettingsManager> m_networkSettingsManager;
     std::unique_ptr<IGameSettingsModule> m_gameSettingsManager;
+    std::unique_ptr<IAnalyticsHandler> m_analyticsHandler;
+    std::unique_ptr<IAnalyticsManager> m_analyticsManager;
     std::unique_ptr<SVAudio::AudioManager> m_audioManager;
     // A component on the persistent "Haptics" object; none once the engine destroyed it.
     Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
@@ -174,6 +193,7 @@ private:
     static Engine::Ref<Bootstrap> s_instance;
     static ServerModuleFactory s_serverModuleFactory;
     static GameSettingsModuleFactory s_gameSettingsModuleFactory;
+    static AnalyticsModuleFactory s_analyticsModuleFactory;
 };
 
 }  // namespace SVCore

@@ -15,11 +15,13 @@
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/report.h"
 #include "apps/heist/request_log.h"
+#include "analytics/analytics_layer.h"
 #include "backend/http/server_address.h"
 #include "backend/client/server.h"
 #include "backend/client/server_access.h"
 #include "core/audio/audio_manager.h"
 #include "core/facade/kestrun.h"
+#include "engine/application.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 #include "game/game_layer.h"
@@ -34,7 +36,6 @@
 namespace {
 
 constexpr const char* BOOT_SCENE = "Boot";
-constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
 // Boots the service layer through the boot scene and starts the menu music.
 void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
@@ -43,6 +44,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
     if (options.server) SVServer::ServerAddressSettings::SetAll(*options.server);
 
     SVGameSettings::ServiceLayer::Install();
+    SVAnalytics::AnalyticsLayer::Install();
     GameLayer::Install();
     Engine::Runtime::Instance();
     Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
@@ -71,10 +73,13 @@ int64_t RunFrames(double seconds) {
         if (elapsed >= seconds && frames > 0) break;
         const float dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
         last = now;
-        runtime.Tick(frames == 0 ? static_cast<float>(FRAME_SECONDS) : dt);
+        // Paced by the application's target frame rate, read each frame (the
+        // game sets it once its scene is up).
+        const double interval = Engine::Application::FrameInterval();
+        runtime.Tick(frames == 0 ? static_cast<float>(interval) : dt);
         ++frames;
-        std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(FRAME_SECONDS)));
+        std::this_thread::sleep_until(
+            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval)));
     }
     return frames;
 }

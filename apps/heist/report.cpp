@@ -6,6 +6,8 @@
 
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
+#include "analytics/records/analytics_manager.h"
+#include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
 #include "backend/client/server_access.h"
 #include "core/audio/audio_interface.h"
@@ -70,6 +72,24 @@ void PrintAudio(const SVAudio::AudioManager* audio) {
     std::printf("\n");
 }
 
+// The named-event router's providers and how many named events it passed
+// on; how many schema records the manager passed on.
+void PrintAnalytics() {
+    auto* access = SVCore::Kestrun::Analytics();
+    const auto* router = access ? dynamic_cast<const SVAnalytics::AnalyticsHandler*>(access->GetAnalyticsHandler())
+                                : nullptr;
+    if (!router) {
+        std::printf("analytics: none (no named-event router)\n");
+        return;
+    }
+    std::printf("analytics providers:");
+    for (const auto& name : router->ProviderNames()) std::printf(" %s", name.c_str());
+    std::printf("\nanalytics named events: %lld\n", static_cast<long long>(router->NamedEventCount()));
+    if (const auto* records = dynamic_cast<const SVAnalytics::AnalyticsManager*>(access->GetAnalyticsManager()))
+        std::printf("analytics records: %lld (schema providers: %zu)\n", static_cast<long long>(records->RecordCount()),
+                    records->ProviderCount());
+}
+
 void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused) {
     std::printf("modules started:");
     for (const auto& m : boot.StartedModules()) std::printf(" %s", m.c_str());
@@ -91,6 +111,7 @@ void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused)
     if (auto* stats = boot.GetUseStatsManager())
         std::printf("boots: %d, sessions: %d, plays: %d\n", stats->GetNumberOfBoots(), stats->GetNumberOfSessions(),
                     stats->GetTotalNumberOfPlays());
+    PrintAnalytics();
     PrintAudio(boot.GetAudioManager());
     for (const auto& fanOut : boot.FanOuts()) {
         std::printf("%s:", fanOut.name.c_str());

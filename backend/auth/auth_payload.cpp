@@ -1,10 +1,12 @@
 #include "backend/auth/auth_payload.h"
 
+#include <array>
+#include <charconv>
 
 #include "backend/http/http_request.h"
 #include "backend/model/json.h"
 #include "core/text/percent_encoding.h"
-#include "core/utils/crypto.h"
+#include "core/utils/hmac_signer.h"
 #include "platform/codec/crypto.h"
 
 namespace SVServer::Server {
@@ -25,29 +27,116 @@ std::string ValueText(const JsonValue& value) {
     }
 }
 
-}  // namespace
+// Calls `use` with the query text of one value: a text read in place, any
+// other value converted.
+template <class Use>
+void WithValueText(const JsonValue& value, const Use& use) {
+    if (value.IsString())
+        use(value.AsString().View());
+    else
+        use(std::string_view(ValueText(value)));
+}
 
-JsonTable AuthPayload::CreateAuthPayload(const AuthDetails& auth, Request& request, std::string_view uri,
-                                         std::string_view applicationVersion) {
+// Appends "name=value" pairs, escaped, joined by "&", to `out`.
+void AppendQuery(std::string& out, const JsonTable& payload) {
+    using SVCore::Utils::PercentEncoding;
+    // Exactly the length of the query first: one allocation, no larger than it needs.
+    std::size_t size = out.size() + payload.Size() * 2;
+    for (const auto& [name, value] : payload) {
+        size += PercentEncoding::EscapedUnreservedSize(name);
+        WithValueText(value, [&](std::string_view text) { size += PercentEncoding::EscapedUnreservedSize(text); });
+    }
+    out.reserve(size);
+    bool first = true;
+    for (const auto& [name, value] : payload) {
+        if (!first) out += '&';
+        first = false;
+        PercentEncoding::AppendEscapedUnreserved(out, name);
+        out += '=';
+        WithValueText(value, [&](std::string_view text) { PercentEncoding::AppendEscapedUnreserved(out, text); });
+    }
+}
+
+// The payload's members in their order (see the header), each handed to
+// `add` as a name and a text or a 64-bit number; signs the request on the
+// way. `requestData` holds the signed text for as long as the caller reads it.
+template <class Add>
+void ForEachMember(const AuthDetails& auth, Request& request, std::string_view uri, std::string_view applicationVersion,
+                   SVCore::Utils::HMACSigner& signer, std::string& requestData, Add& add) {
     request.requestData.uri = std::string(uri);
-    std::string requestData = request.requestData.GetJson();
+    requestData = request.requestData.GetJson();
 
-    JsonTable payload;
-    payload.Set("install_id", auth.authInstallId());
-    payload.Set("game_id", GAME_ID);
-    payload.Set("game_edition_id", auth.authGameEditionId());
-    payload.Set("game_edition_version", std::string(applicationVersion));
-    payload.Set("auth_resource_variant", auth.authResourceVariant());
-    payload.Set("utc_offset", request.utcOffset);
-    payload.Set("request_data", requestData);
+    add("install_id", std::string_view(auth.authInstallId()));
+    add("game_id", std::string_view(AuthPayload::GAME_ID));
+    add("game_edition_id", std::string_view(auth.authGameEditionId()));
+    add("game_edition_version", applicationVersion);
+    add("auth_resource_variant", std::string_view(auth.authResourceVariant()));
+    add("utc_offset", request.utcOffset);
+    add("request_data", std::string_view(requestData));
 
     // Signed over the text sent now: when the text changed since an earlier
     // send (another address after an environment change), the kept signature
     // would no longer match it.
     if (!auth.authCreationKey().empty())
-        request.requestHash = SVCore::Utils::Crypto::GetHMAC(auth.authCreationKey(), requestData);
-    if (request.requestHash) payload.Set("request_data_hash", *request.requestHash);
-    if (!auth.authPlayerId().empty()) payload.Set("auth_player_id", auth.authPlayerId());
+        request.requestHash = signer.GetHMAC(auth.authCreationKey(), requestData);
+    if (request.requestHash) add("request_data_hash", std::string_view(*request.requestHash));
+    if (!auth.authPlayerId().empty()) add("auth_player_id", std::string_view(auth.authPlayerId()));
+}
+
+// The members as a table.
+struct AddToTable {
+    JsonTable& payload;
+    void operator()(std::string_view name, std::string_view text) const { payload.Set(name, JsonValue(text)); }
+    void operator()(std::string_view name, int64_t number) const { payload.Set(name, JsonValue(number)); }
+};
+
+// The members as query texts, read in place (numbers written into the member).
+struct AddToQuery {
+    struct Member {
+        std::string_view name, text;
+        char number[24];
+    };
+    std::array<Member, 9> members;
+    std::size_t count = 0;
+
+    void operator()(std::string_view name, std::string_view text) { members.at(count++) = {name, text, {}}; }
+    void operator()(std::string_view name, int64_t number) {
+        Member& m = members.at(count++);
+        m.name = name;
+        const auto written = std::to_chars(m.number, m.number + sizeof m.number, number);
+        m.text = std::string_view(m.number, static_cast<std::size_t>(written.ptr - m.number));
+    }
+    // Appends "name=text" pairs, escaped, joined by "&", sized exactly first.
+    void AppendTo(std::string& out) const {
+        using SVCore::Utils::PercentEncoding;
+        std::size_t size = out.size() + 2 * count;
+        for (std::size_t i = 0; i < count; ++i)
+            size += PercentEncoding::EscapedUnreservedSize(members[i].name) +
+                    PercentEncoding::EscapedUnreservedSize(members[i].text);
+        out.reserve(size);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) out += '&';
+            PercentEncoding::AppendEscapedUnreserved(out, members[i].name);
+            out += '=';
+            PercentEncoding::AppendEscapedUnreserved(out, members[i].text);
+        }
+    }
+};
+
+}  // namespace
+
+JsonTable AuthPayload::CreateAuthPayload(const AuthDetails& auth, Request& request, std::string_view uri,
+                                         std::string_view applicationVersion) {
+    SVCore::Utils::HMACSigner signer;
+    return CreateAuthPayload(auth, request, uri, applicationVersion, signer);
+}
+
+JsonTable AuthPayload::CreateAuthPayload(const AuthDetails& auth, Request& request, std::string_view uri,
+                                         std::string_view applicationVersion, SVCore::Utils::HMACSigner& signer) {
+    JsonTable payload;
+    std::string requestData;
+    AddToTable add{payload};
+    ForEachMember(auth, request, uri, applicationVersion, signer, requestData, add);
     return payload;
 }
 
@@ -57,28 +146,41 @@ std::string AuthPayload::EscapeQueryComponent(std::string_view text) {
 
 std::string AuthPayload::SerializePayload(const JsonTable& payload) {
     std::string query;
-    for (const auto& [name, value] : payload) {
-        if (!query.empty()) query += '&';
-        query += EscapeQueryComponent(name);
-        query += '=';
-        query += EscapeQueryComponent(ValueText(value));
-    }
+    AppendQuery(query, payload);
     return query;
 }
 
 std::shared_ptr<HTTP::Request> AuthPayload::CreateHttpRequest(const AuthDetails& auth, Request& request,
                                                               std::string_view uriPrefix,
                                                               std::string_view applicationVersion) {
-    JsonTable payload = CreateAuthPayload(auth, request, uriPrefix, applicationVersion);
+    SVCore::Utils::HMACSigner signer;
+    return CreateHttpRequest(auth, request, uriPrefix, applicationVersion, signer);
+}
+
+std::shared_ptr<HTTP::Request> AuthPayload::CreateHttpRequest(const AuthDetails& auth, Request& request,
+                                                              std::string_view uriPrefix,
+                                                              std::string_view applicationVersion,
+                                                              SVCore::Utils::HMACSigner& signer) {
+    std::string method = request.doHeadRequest ? "HEAD" : request.method;
+    std::string uri(uriPrefix);
+    if (request.method == "GET" && !request.unAuthPayload) {
+        // The common case, written straight from the members without a table.
+        std::string requestData;
+        AddToQuery query;
+        ForEachMember(auth, request, uriPrefix, applicationVersion, signer, requestData, query);
+        uri += '?';
+        query.AppendTo(uri);
+        return std::make_shared<HTTP::Request>(std::move(method), std::move(uri));
+    }
+
+    JsonTable payload = CreateAuthPayload(auth, request, uriPrefix, applicationVersion, signer);
     if (request.unAuthPayload)
         for (const auto& [name, value] : *request.unAuthPayload) payload.Set(name, value);
 
-    std::string method = request.doHeadRequest ? "HEAD" : request.method;
-    std::string uri(uriPrefix);
     if (request.method == "GET") {
         uri += '?';
-        uri += SerializePayload(payload);
-        return std::make_shared<HTTP::Request>(method, uri);
+        AppendQuery(uri, payload);
+        return std::make_shared<HTTP::Request>(std::move(method), std::move(uri));
     }
     if (!auth.authPlayerId().empty()) {
         uri += "?auth_player_id=";

@@ -15,6 +15,10 @@
 #include "backend/queue/request.h"
 #include "core/json/json_value.h"
 
+namespace SVCore::Utils {
+class HMACSigner;
+}
+
 namespace HTTP {
 class Request;
 }
@@ -33,6 +37,11 @@ public:
     // text sent now whenever a creation key exists (so a retry with unchanged
     // text carries the same one) and kept in request.requestHash; without a
     // key a signature kept from an earlier send is sent as it is.
+    // `signer` keeps the creation key set up from one send to the next; the
+    // forms without it set the key up for this one signature.
+    static SVCore::Utils::JsonTable CreateAuthPayload(const AuthDetails& auth, Request& request, std::string_view uri,
+                                                      std::string_view applicationVersion,
+                                                      SVCore::Utils::HMACSigner& signer);
     static SVCore::Utils::JsonTable CreateAuthPayload(const AuthDetails& auth, Request& request, std::string_view uri,
                                                       std::string_view applicationVersion);
     // Query text: escaped name "=" escaped value, joined by "&"; a missing value is "null".
@@ -43,6 +52,10 @@ public:
     // The HTTP request of one send to `uriPrefix` (the address without query):
     // the payload with request.unAuthPayload copied over it, as query (GET) or
     // body (other methods). Sent as HEAD, without body, when request.doHeadRequest is set.
+    static std::shared_ptr<HTTP::Request> CreateHttpRequest(const AuthDetails& auth, Request& request,
+                                                            std::string_view uriPrefix,
+                                                            std::string_view applicationVersion,
+                                                            SVCore::Utils::HMACSigner& signer);
     static std::shared_ptr<HTTP::Request> CreateHttpRequest(const AuthDetails& auth, Request& request,
                                                             std::string_view uriPrefix,
                                                             std::string_view applicationVersion);

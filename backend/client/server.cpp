@@ -321,32 +321,49 @@ void Server::CheckQueue() {
     m_hasInternet = Platform::Reachability::IsReachable();
     if (!m_hasInternet || m_queuePaused || m_requestQueue.Empty()) return;
 
+    // One round at most over the items present now, from the cursor on;
+    // items queued meanwhile wait for the next check.
+    const std::size_t size = m_requestQueue.Size();
+    const std::size_t start = m_checkCursor < size ? m_checkCursor : 0;
+    std::size_t looked = 0;
+    std::size_t attempts = 0;
     bool sentAny = false;
     bool inProgress = false;
-    // By index: a send may queue nothing, but stay safe should the map grow meanwhile.
-    for (std::size_t i = 0; i < m_requestQueue.Size(); ++i) {
-        ItemPtr item = m_requestQueue.Items()[i];
-        if (IsWaiting(item->status)) {
-            try {
-                AuthRequest(item);
-                sentAny = true;
-            } catch (const std::exception& e) {
-                // Counted as an attempt, so a request that cannot be sent ends in an error instead of hanging.
-                Engine::Log::Exception(std::string("Server: sending a request failed: ") + e.what());
-                StopTimeout(*item);
-                RetryQueueItem(item, false);
-            }
+    for (; looked < size && attempts < MAX_SENDS_PER_CHECK; ++looked) {
+        const std::size_t i = (start + looked) % size;
+        // A callback run by a failed send may flush and empty the map.
+        if (i >= m_requestQueue.Size()) break;
+        const ItemPtr& current = m_requestQueue.Items()[i];
+        if (!IsWaiting(current->status)) {
+            if (current->status == QueueStatus::IN_PROGRESS) inProgress = true;
+            continue;
+        }
+        // A copy: a send may queue requests and move the items.
+        ItemPtr item = current;
+        ++attempts;
+        try {
+            AuthRequest(item);
+            sentAny = true;
+        } catch (const std::exception& e) {
+            // Counted as an attempt, so a request that cannot be sent ends in an error instead of hanging.
+            Engine::Log::Exception(std::string("Server: sending a request failed: ") + e.what());
+            StopTimeout(*item);
+            RetryQueueItem(item, false);
         }
         if (item->status == QueueStatus::IN_PROGRESS) inProgress = true;
     }
-    if (!sentAny && !inProgress) m_requestQueue.Clear();
+    m_checkCursor = (start + looked) % size;
+    if (looked == size && !sentAny && !inProgress) {
+        m_requestQueue.Clear();
+        m_checkCursor = 0;
+    }
 }
 
 void Server::AuthRequest(const ItemPtr& queueItem) {
     Request& request = queueItem->request;
     std::string prefix = CreateAuthURLPrefix(request.endpoint, request.uriObject, request.action);
     std::shared_ptr<HTTP::Request> http = AuthPayload::CreateHttpRequest(
-        m_authDetails, request, prefix, SVCore::Application::GetApplicationVersion());
+        m_authDetails, request, prefix, SVCore::Application::GetApplicationVersion(), m_signer);
     queueItem->uri = http->uri();
     queueItem->status = QueueStatus::IN_PROGRESS;
     if (m_observer) m_observer->OnRequestSent(*queueItem);

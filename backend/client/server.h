@@ -8,8 +8,11 @@
 // answer reaches every requester in joining order. A fresh cached answer is
 // delivered synchronously inside QueueRequest and costs no traffic; a stale
 // one goes to the cache callback and the request is sent anyway. Every 0.5 s
-// of real time a check sends each waiting item (signed, see AuthPayload); the
-// answer is decoded on two worker threads (envelope, then answer document)
+// of real time a check sends waiting items (signed, see AuthPayload), at most
+// MAX_SENDS_PER_CHECK of them, in queue order from where the last check
+// stopped, so a backlog goes out over several checks and every waiting item
+// has its turn (the check at a pause is bounded the same way). The answer is
+// decoded on two worker threads (envelope, then answer document)
 // while a routine waits frame by frame, turned into a ResponseObjectHandler
 // through the object cache and handed to the requesters.
 //
@@ -50,6 +53,7 @@
 #include "backend/queue/request_queue_interface.h"
 #include "backend/queue/status_codes.h"
 #include "core/json/json_value.h"
+#include "core/utils/hmac_signer.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 
@@ -72,6 +76,12 @@ public:
 
     static constexpr int32_t MAX_RETRIES = 2;
     static constexpr float QUEUE_REFRESH_TIME = 0.5f;
+    // Sends of one check. A check runs inside a frame and a send costs several
+    // microseconds (building, signing, handing over), so a start with
+    // thousands of waiting items must not send them all at once; 100 a check
+    // is 200 a second, more than the HTTP client's few transfers per host
+    // complete over a real network, so the bound does not slow the queue down.
+    static constexpr std::size_t MAX_SENDS_PER_CHECK = 100;
     // Seconds of real time a 202 answer pauses the queue.
     static constexpr float PROCESSING_PAUSE_TIME = 30.0f;
     static constexpr const char* INSTALLED_ON_VERSION_KEY = "installed_on_version_key";
@@ -99,7 +109,10 @@ public:
     std::string QueueRequest(Request request, std::string groupId, ErrorCallback errorCallback,
                              ResponseCallback finishedCallback, ResponseCallback cacheCallback, int64_t cacheTimeout,
                              float responseTimeout) override;
-    // One pass over the queue: sends every waiting item.
+    // One check: sends up to MAX_SENDS_PER_CHECK waiting items in queue
+    // order, starting after the last item the previous check looked at and
+    // going round once at most; empties the map when a full round found
+    // nothing to send and nothing in progress.
     void CheckQueue();
     void FlushQueue() { CheckQueue(); }
 
@@ -210,6 +223,10 @@ private:
 
     std::vector<std::string> m_objectTypesToKeepInCache;
     RequestQueue m_requestQueue;
+    // Position in m_requestQueue where the next check starts looking.
+    std::size_t m_checkCursor = 0;
+    // The creation key, set up once for every send it signs.
+    SVCore::Utils::HMACSigner m_signer;
     bool m_queueActive = false;
     bool m_authSessionAvailable = false;
     std::string m_baseURI;

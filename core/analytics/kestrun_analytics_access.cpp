@@ -30,6 +30,14 @@ void Kestrun::AnalyticsAccess::SetPlayerID(const std::string& playerID) {
     if (auto* handler = m_analyticsHandler.Get()) handler->SetUserId(playerID);
 }
 
+void Kestrun::AnalyticsAccess::SendProductPurchasedEvent(double price, const std::string& currencyCode,
+                                                         const std::string& productCode,
+                                                         const std::string& transactionID,
+                                                         const std::string& receipt) {
+    if (auto* handler = m_analyticsHandler.Get())
+        handler->SendProductPurchased(price, currencyCode, productCode, transactionID, receipt);
+}
+
 void Kestrun::AnalyticsAccess::AddEvent(std::shared_ptr<SVAnalytics::ClosedSchema> record) {
     auto* manager = m_analyticsManager.Get();
     if (manager && record) manager->AddInstantEvent(std::move(record));

@@ -171,6 +171,8 @@ public:
         void SendProgressionEvent(int32_t levelNumber, int32_t stageNumber, ProgressPhase progressPhase,
                                   ProgressState progressState, int32_t score = -1);
         void SetPlayerID(const std::string& playerID);
+        void SendProductPurchasedEvent(double price, const std::string& currencyCode, const std::string& productCode,
+                                       const std::string& transactionID, const std::string& receipt);
 
         // A closed record, sent at once as one complete record.
         void AddEvent(std::shared_ptr<SVAnalytics::ClosedSchema> record);

@@ -49,6 +49,10 @@ public:
     enum class ProgressState : int32_t { START = 0, COMPLETE = 1, FAIL = 2 };
     virtual void SendProgressionEvent(int32_t levelNumber, int32_t stageNumber, ProgressPhase progressPhase,
                                       ProgressState progressState, int32_t score) = 0;
+    // A completed purchase (price in the currency's units), for the
+    // providers that take purchases.
+    virtual void SendProductPurchased(double price, const std::string& currencyCode, const std::string& productCode,
+                                      const std::string& transactionID, const std::string& receipt) = 0;
 
     // The start-up sequence's pause and quit fan-outs: a pause flushes every
     // provider's session (a resume does nothing); quitting flushes them.

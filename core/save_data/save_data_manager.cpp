@@ -273,9 +273,15 @@ Platform::KeyValueStore::Access SaveDataManager::GetStoreAccess() const { return
 
 bool SaveDataManager::HasUnsavedChanges() const { return Store().HasPendingChanges(); }
 
+bool SaveDataManager::SaveAndCheckpoint() {
+    const bool saved = Save();
+    Store().Checkpoint();
+    return saved;
+}
+
 bool SaveDataManager::DoOnApplicationPause(bool pause) {
     if (!pause) return true;
-    return Save();
+    return SaveAndCheckpoint();
 }
 
 std::string SaveDataManager::CutLegacyKey(std::string_view fullKey) const {

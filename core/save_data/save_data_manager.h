@@ -155,9 +155,15 @@ public:
     Platform::KeyValueStore::Access GetStoreAccess() const;
     // True while saved buckets wait in the store for a flush that can write them.
     bool HasUnsavedChanges() const;
-    // On pause: Save(). On resume: nothing (answers true).
+    // Save(), then the store's log moved into its main file (a checkpoint):
+    // after a pause or a quit the process may be killed, and a file with no
+    // log to replay cannot lose those saves to a damaged log. Answers Save()'s
+    // result: a checkpoint that cannot run now leaves the saves durable in
+    // the log, and a later one moves them.
+    bool SaveAndCheckpoint();
+    // On pause: SaveAndCheckpoint(). On resume: nothing (answers true).
     bool DoOnApplicationPause(bool pause);
-    bool DoOnApplicationQuit() { return Save(); }
+    bool DoOnApplicationQuit() { return SaveAndCheckpoint(); }
 
     std::string CutLegacyKey(std::string_view fullKey) const;
     void MoveStuffFromDefaultBucket() {}

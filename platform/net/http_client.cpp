@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -82,6 +84,43 @@ std::string OriginOf(const std::string& url) {
     return origin;
 }
 
+// The origins of the last few URL authorities ("https://host:443" for
+// "https://Host/..."): reading a URL with curl's parser costs more than the
+// rest of queuing a transfer, and most transfers go to a handful of hosts.
+// The key is an http(s) URL up to the end of its authority (the first '/', '?'
+// or '#' after "://"), which is all the origin depends on; other URLs are read
+// each time. Owned and used by one thread (the worker's).
+class OriginCache {
+public:
+    const std::string& Of(const std::string& url) {
+        const std::size_t scheme = url.find("://");
+        const std::string_view name = std::string_view(url).substr(0, scheme);
+        if (scheme == std::string::npos || !(EqualsIgnoreCase(name, "http") || EqualsIgnoreCase(name, "https"))) {
+            m_uncached = OriginOf(url);
+            return m_uncached;
+        }
+        const std::string_view key = std::string_view(url).substr(0, url.find_first_of("/?#", scheme + 3));
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].key != key) continue;
+            if (i > 0) std::rotate(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(i),
+                                   m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return m_entries.front().origin;
+        }
+        if (m_entries.size() == CAPACITY) m_entries.pop_back();
+        m_entries.insert(m_entries.begin(), Entry{std::string(key), OriginOf(url)});
+        return m_entries.front().origin;
+    }
+
+private:
+    static constexpr std::size_t CAPACITY = 8;
+    struct Entry {
+        std::string key;
+        std::string origin;
+    };
+    std::vector<Entry> m_entries;  // most recently used first
+    std::string m_uncached;
+};
+
 using SteadyClock = std::chrono::steady_clock;
 
 // Bytes moved over a sliding window, from a few samples taken by the worker loop.
@@ -149,6 +188,9 @@ struct Transfer {
         return headerBytes + static_cast<uint64_t>(down) + static_cast<uint64_t>(up);
     }
     int hops = 0;
+    // The handle holds only the options every transfer sets (a GET without
+    // headers of its own, body or CA file), so the next one may reuse it unreset.
+    bool plainOptions = false;
     bool bodyTooLarge = false;
     bool budgetExceeded = false;
     // The client's count of held body bytes; the client outlives every transfer of its worker.
@@ -218,6 +260,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 // error text when the request is refused.
 std::string Configure(Transfer& transfer) {
     const HttpRequest& request = transfer.request;
+    transfer.plainOptions = false;
     if (!IsToken(request.method)) return "invalid request method";
     for (const auto& header : request.headers) {
         if (!IsToken(header.name) || !IsSafeHeaderValue(header.value)) return "invalid request header";
@@ -241,11 +284,11 @@ std::string Configure(Transfer& transfer) {
     if (!request.caBundlePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.caBundlePath.c_str());
     // Redirects are followed by the worker loop itself, which checks where they lead.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    if (request.connectTimeoutSeconds > 0) {
-        // At least 1 ms, at most a day (keeps the conversion in range).
-        double millis = std::clamp(request.connectTimeoutSeconds * 1000.0, 1.0, 86400.0 * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(millis));
-    }
+    // At least 1 ms, at most a day (keeps the conversion in range); 0 is the library's own.
+    const double millis =
+        request.connectTimeoutSeconds > 0 ? std::clamp(request.connectTimeoutSeconds * 1000.0, 1.0, 86400.0 * 1000.0)
+                                          : 0.0;
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(millis));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -278,6 +321,7 @@ std::string Configure(Transfer& transfer) {
         transfer.headerList = next;
     }
     if (transfer.headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+    transfer.plainOptions = method == "GET" && !sendsBody && !transfer.headerList && request.caBundlePath.empty();
     return {};
 }
 
@@ -373,12 +417,14 @@ HttpClient::HttpClient(HttpClientOptions options) : m_options(options) {
     });
     m_multi = curl_multi_init();
     if (!m_multi) throw std::runtime_error("curl_multi_init failed");
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // -1: curl's own wake-up instead
     m_worker = std::thread([this] { Run(); });
 }
 
 HttpClient::~HttpClient() {
     Shutdown();
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
 void HttpClient::Shutdown() {
@@ -386,7 +432,7 @@ void HttpClient::Shutdown() {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    WakeWorker();
     if (m_worker.joinable()) m_worker.join();
 }
 
@@ -408,8 +454,14 @@ HttpRequestId HttpClient::Send(HttpRequest request, Callback callback) {
         wake = !m_wakePending;
         m_wakePending = true;
     }
-    if (wake) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    if (wake) WakeWorker();
     return id;
+}
+
+void HttpClient::WakeWorker() {
+    const uint64_t one = 1;
+    // A full counter (never reached) still reads as a wake-up; nothing to do when the write fails.
+    if (m_wakeFd < 0 || ::write(m_wakeFd, &one, sizeof one) < 0) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 void HttpClient::Release(std::size_t bytes) {
@@ -437,7 +489,7 @@ bool HttpClient::Cancel(HttpRequestId id) {
         }
         m_cancelled.insert(id);
     }
-    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    WakeWorker();
     return true;
 }
 
@@ -515,6 +567,7 @@ private:
     void StartWaiting();
     bool Harvest();
     StallCheck CheckStalls();
+    void Wait(int millis);
     void Close();
 
     void Drop(HttpRequestId id);
@@ -543,6 +596,7 @@ private:
     std::map<std::string, std::size_t> m_perHost;  // running transfers by origin
     // Reset handles kept for the next transfers (the multi handle keeps the connections).
     std::vector<CURL*> m_idleHandles;
+    OriginCache m_origins;
 };
 
 HttpClient::Worker::Worker(HttpClient& client)
@@ -566,10 +620,26 @@ void HttpClient::Worker::Run() {
         const bool harvested = Harvest();
         const StallCheck stalls = CheckStalls();
         if ((harvested || stalls.failedOne) && m_waitingCount > 0) continue;  // start the next ones at once
-        curl_multi_poll(m_multi, nullptr, 0, m_backlog.empty() ? static_cast<int>(stalls.nextCheck.count()) : 0,
-                        nullptr);
+        Wait(m_backlog.empty() ? static_cast<int>(stalls.nextCheck.count()) : 0);
     }
     Close();
+}
+
+// Sleeps in the multi handle until a transfer moves, the client wakes the
+// worker or `millis` pass; a wake-up is used up here (the next round takes
+// whatever it announced).
+void HttpClient::Worker::Wait(int millis) {
+    const int wakeFd = m_client.m_wakeFd;
+    if (wakeFd < 0) {
+        curl_multi_poll(m_multi, nullptr, 0, millis, nullptr);
+        return;
+    }
+    curl_waitfd wake{wakeFd, CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(m_multi, &wake, 1, millis, nullptr);
+    if (wake.revents & CURL_WAIT_POLLIN) {
+        uint64_t count = 0;
+        if (::read(wakeFd, &count, sizeof count) < 0) count = 0;  // already used up: nothing to do
+    }
 }
 
 // Moves what was sent into the backlog and notes the cancellations; false once the client stops.
@@ -631,7 +701,7 @@ void HttpClient::Worker::Drop(HttpRequestId id) {
 
 // Queues the transfer's current hop at its host: last, or first for the next hop of a redirect.
 void HttpClient::Worker::Enqueue(std::unique_ptr<Transfer> transfer, bool first) {
-    transfer->origin = OriginOf(transfer->request.url);
+    transfer->origin = m_origins.Of(transfer->request.url);
     ++m_waitingCount;
     auto& queue = m_waiting[transfer->origin];
     if (first) {
@@ -754,7 +824,6 @@ std::unique_ptr<Transfer> HttpClient::Worker::Detach(Running::iterator it) {
 
 // Hands the finished transfer's answer to the client, or drops it when it was cancelled.
 void HttpClient::Worker::Complete(std::unique_ptr<Transfer> transfer) {
-    ReleaseHandle(*transfer);
     bool wake = false;
     {
         std::lock_guard lock(m_client.m_mutex);
@@ -770,12 +839,23 @@ void HttpClient::Worker::Complete(std::unique_ptr<Transfer> transfer) {
         transfer->held = 0;
     }
     if (wake) m_client.m_changed.notify_all();  // outside the lock: the waiter need not wait for it again
+    // The handle goes back to the pool after the hand-over, so the waiter wakes sooner.
+    ReleaseHandle(*transfer);
 }
 
 void HttpClient::Worker::ReleaseHandle(Transfer& transfer) {
     if (!transfer.easy) return;
     if (m_idleHandles.size() < MAX_IDLE_HANDLES) {
-        curl_easy_reset(transfer.easy);
+        if (transfer.plainOptions) {
+            // Every other option is set again by the next transfer; only the
+            // pointers into this one must not outlive it.
+            curl_easy_setopt(transfer.easy, CURLOPT_PRIVATE, nullptr);
+            curl_easy_setopt(transfer.easy, CURLOPT_ERRORBUFFER, nullptr);
+            curl_easy_setopt(transfer.easy, CURLOPT_WRITEDATA, nullptr);
+            curl_easy_setopt(transfer.easy, CURLOPT_HEADERDATA, nullptr);
+        } else {
+            curl_easy_reset(transfer.easy);
+        }
         m_idleHandles.push_back(transfer.easy);
     } else {
         curl_easy_cleanup(transfer.easy);

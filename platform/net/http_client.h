@@ -125,7 +125,12 @@ public:
     std::size_t PendingCount() const;
     // Waits until no transfer is running (every pending request awaits dispatch).
     bool WaitUntilIdle(std::chrono::milliseconds timeout);
-    // Waits until at least one finished request awaits dispatch.
+    // Sleeps (without spinning) until at least one finished request awaits
+    // dispatch or the time-out passes; true when one does, at once when one
+    // already does. The worker wakes the waiter as it hands a completion over,
+    // so a main thread with nothing to do until its next frame may wait here
+    // and dispatch as soon as it returns true (a chain of requests then costs a
+    // round trip per link, not a frame).
     bool WaitForCompletion(std::chrono::milliseconds timeout);
     // Bytes of answer bodies held now, running or awaiting dispatch.
     std::size_t BodyBytesInFlight() const;
@@ -148,6 +153,8 @@ private:
 
     void Run();  // body of m_worker: runs a Worker until Shutdown()
     void Release(std::size_t bytes);
+    // Ends the worker's wait in the multi handle; any thread.
+    void WakeWorker();
 
     // Guards the fields from m_submitted to m_wakePending, shared by the calling
     // thread and the worker. Neither side calls curl or a callback while holding it.
@@ -167,6 +174,10 @@ private:
     // CURLM*, made and freed by the client; only the worker drives it, other
     // threads only wake it (curl_multi_wakeup may be called from any thread).
     void* m_multi = nullptr;
+    // An event counter the worker waits on beside its transfers, made and
+    // closed by the client; waking through it costs one write and one read
+    // (curl's own wake-up pair, the fallback when it is -1, costs more).
+    int m_wakeFd = -1;
     std::thread m_worker;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
+#include "platform/storage/key_value_store_log.h"
 #include "platform/storage/key_value_store_salvage.h"
 
 namespace Platform {
@@ -103,6 +104,30 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+// A flush's statements, prepared once per connection (preparing them anew
+// cost a flush more CPU than its writes). Finalized before the connection
+// closes.
+struct FlushStatements {
+    explicit FlushStatements(sqlite3* db)
+        : begin(db, "BEGIN IMMEDIATE"),
+          commit(db, "COMMIT"),
+          upsert(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)"),
+          remove(db, "DELETE FROM entries WHERE key = ?1") {}
+
+    // Resets the row statements and lets go of the texts bound to them.
+    void Release() {
+        for (const Statement* statement : {&upsert, &remove}) {
+            sqlite3_reset(statement->Get());
+            sqlite3_clear_bindings(statement->Get());
+        }
+    }
+
+    Statement begin;
+    Statement commit;
+    Statement upsert;
+    Statement remove;
+};
+
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
     SqliteKeyValueStore(const std::string& path, const Options& options) : m_path(path), m_options(options) {
@@ -173,6 +198,14 @@ public:
         if (!m_pendingDeleteAll && m_pending.empty()) return true;
         // The file's rows are unknown to this run: writing would replace them.
         if (m_access == Access::MemoryOnly) return false;
+        // Past the bound, the log is first copied into the main file.
+        // Passively: it waits for no other connection (one that cannot finish
+        // now is tried by the next flush). This flush's commit then writes the
+        // log again from its start, in place: that syncs faster than a log
+        // that grows again from nothing, and the log does not sit holding
+        // only frames already copied until some later flush.
+        if (m_db != nullptr && LogBytes() > m_options.checkpointLogBytes)
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         int code = TryFlush();
         if ((code & 0xFF) == SQLITE_READONLY) {
             // The connection cannot write (SQLite opens read-only after a
@@ -207,6 +240,11 @@ public:
         m_pendingDeleteAll = true;
         for (const auto& [key, value] : m_values) m_pending.insert_or_assign(key, value);
         return TryFlush() == SQLITE_OK;
+    }
+
+    bool Checkpoint() override {
+        std::lock_guard lock(m_mutex);
+        return TruncateLog();
     }
 
     bool HasPendingChanges() const override {
@@ -260,11 +298,12 @@ private:
         return db;
     }
 
-    // The main file's bytes in an in-memory database. A commit still in the
-    // log beside it is not seen (every flush moves its commit into the file).
+    // The main file's bytes, with the commits of the log beside it applied,
+    // in an in-memory database.
     sqlite3* OpenCopyOfMainFile() const {
-        const auto bytes = FileSystem::ReadFile(m_path);
+        auto bytes = FileSystem::ReadFile(m_path);
         if (!bytes) return nullptr;
+        if (const auto log = FileSystem::ReadFile(m_path + "-wal")) bytes = KeyValueStoreLog::Apply(std::move(*bytes), *log);
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
@@ -362,14 +401,81 @@ private:
             throw SqliteError(SQLITE_READONLY, "key-value store: cannot open " + m_path + " for writing");
         }
         sqlite3_busy_timeout(m_db, m_options.busyTimeoutMillis);
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=FULL");
         // Deleted rows and freed pages are zeroed, so a salvage of a damaged
         // file can never bring back a value that was replaced or deleted.
         Exec("PRAGMA secure_delete=ON");
+        // The log's size after each commit, for the checkpoint bound. Unknown
+        // until the first commit: a log left by a killed run may be long. The
+        // hook holds this store, which closes m_db before it goes.
+        m_logFrames = -1;
+        sqlite3_wal_hook(m_db, &SqliteKeyValueStore::OnCommit, this);
+        if (IsEmptyFile()) {
+            CreateFile();
+        } else {
+            Exec("PRAGMA journal_mode=WAL");
+        }
+        Exec("PRAGMA synchronous=FULL");
+        m_pageBytes = static_cast<std::size_t>(PageSize());
+    }
+
+    // A new file holds nothing to lose yet: its header, log mode and table are
+    // written without syncs, then the file is synced once. The first flush's
+    // commit syncs the log (with the frames written here, and its directory).
+    // Creating it at full sync costs seven syncs (the switch to the log alone
+    // goes through a rollback journal); a crash meanwhile leaves at worst a
+    // torn empty file, which the next open sets aside as damaged.
+    void CreateFile() {
+        Exec("PRAGMA synchronous=OFF");
+        Exec("PRAGMA journal_mode=WAL");
+        CreateTable();
+        sqlite3_file* file = nullptr;
+        int code = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+        if (code == SQLITE_OK && (file == nullptr || file->pMethods == nullptr)) code = SQLITE_IOERR_FSYNC;
+        if (code == SQLITE_OK) code = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+        if (code != SQLITE_OK) throw SqliteError(code, "key-value store: cannot sync the new file " + m_path);
+    }
+
+    bool IsEmptyFile() {
+        Statement count(m_db, "PRAGMA page_count");
+        const int code = sqlite3_step(count.Get());
+        if (code != SQLITE_ROW) throw SqliteError(code, std::string("key-value store: ") + sqlite3_errmsg(m_db));
+        return sqlite3_column_int64(count.Get(), 0) == 0;
+    }
+
+    // SQLite's commit hook (in place of its own checkpoint every thousand
+    // pages): the pages now in the log.
+    static int OnCommit(void* self, sqlite3*, const char*, int frames) {
+        static_cast<SqliteKeyValueStore*>(self)->m_logFrames = frames;
+        return SQLITE_OK;
+    }
+
+    int64_t PageSize() {
+        Statement size(m_db, "PRAGMA page_size");
+        const int code = sqlite3_step(size.Get());
+        if (code != SQLITE_ROW) throw SqliteError(code, std::string("key-value store: ") + sqlite3_errmsg(m_db));
+        return sqlite3_column_int64(size.Get(), 0);
+    }
+
+    // Bytes of the log as the last commit left it (a frame is a page and its
+    // header; the log starts again after a checkpoint that moved all of it);
+    // 0 before the first commit of this connection.
+    std::size_t LogBytes() const {
+        constexpr std::size_t FRAME_HEADER = 24;
+        return m_logFrames <= 0 ? 0 : static_cast<std::size_t>(m_logFrames) * (m_pageBytes + FRAME_HEADER);
+    }
+
+    // The log into the main file, synced, and the log truncated; true when
+    // done (or when there was nothing to move).
+    bool TruncateLog() {
+        if (m_db == nullptr || m_logFrames == 0) return m_db != nullptr;
+        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        m_logFrames = 0;
+        return true;
     }
 
     void Disconnect() {
+        m_statements.reset();
         sqlite3_close(m_db);
         m_db = nullptr;
     }
@@ -390,9 +496,8 @@ private:
         if (!report.empty()) throw SqliteError(SQLITE_CORRUPT, "key-value store: quick check failed: " + report);
     }
 
-    // One attempt: the pending changes in one transaction, then the log moved
-    // into the main file. SQLITE_OK, or the code of the step that failed (the
-    // changes then stay pending).
+    // One attempt: the pending changes in one transaction. SQLITE_OK, or the
+    // code of the step that failed (the changes then stay pending).
     int TryFlush() {
         if (m_db == nullptr) {
             try {
@@ -403,20 +508,21 @@ private:
                 return error.Code();
             }
         }
-        int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        try {
+            if (!m_statements) m_statements = std::make_unique<FlushStatements>(m_db);
+        } catch (const SqliteError& error) {
+            return error.Code();
+        }
+        int code = Run(m_statements->begin);
         if (code != SQLITE_OK) return code;
         code = WritePending();
-        if (code == SQLITE_OK) code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) code = Run(m_statements->commit);
         if (code != SQLITE_OK) {
             // Leaves the file at the last good state; the changes stay pending.
             if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             return code;
         }
-        // Committed. Until the log is checkpointed the main file lacks it; when
-        // the checkpoint cannot finish, the changes stay pending and are
-        // written again (every change is idempotent) by the next flush.
-        code = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (code != SQLITE_OK) return code;
+        // Committed: synced in the log (synchronous=FULL), so durable.
         m_pending.clear();
         m_pendingDeleteAll = false;
         return SQLITE_OK;
@@ -464,13 +570,12 @@ private:
                 const int code = sqlite3_exec(m_db, "DELETE FROM entries", nullptr, nullptr, nullptr);
                 if (code != SQLITE_OK) return code;
             }
-            Statement upsert(m_db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)");
-            Statement remove(m_db, "DELETE FROM entries WHERE key = ?1");
+            // The texts stay in m_pending until the statements are reset.
             for (const auto& [key, change] : m_pending) {
-                sqlite3_stmt* statement = change ? upsert.Get() : remove.Get();
+                sqlite3_stmt* statement = change ? m_statements->upsert.Get() : m_statements->remove.Get();
                 sqlite3_reset(statement);
                 sqlite3_clear_bindings(statement);
-                sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
                 if (change) {
                     if (const auto* i = std::get_if<int32_t>(&*change)) {
                         sqlite3_bind_int(statement, 2, static_cast<int>(ValueType::Int));
@@ -482,16 +587,27 @@ private:
                         const auto& text = std::get<std::string>(*change);
                         sqlite3_bind_int(statement, 2, static_cast<int>(ValueType::Text));
                         sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()),
-                                          SQLITE_TRANSIENT);
+                                          SQLITE_STATIC);
                     }
                 }
                 const int code = sqlite3_step(statement);
-                if (code != SQLITE_DONE) return code == SQLITE_ROW ? SQLITE_ERROR : code;
+                if (code != SQLITE_DONE) {
+                    m_statements->Release();
+                    return code == SQLITE_ROW ? SQLITE_ERROR : code;
+                }
             }
+            m_statements->Release();
             return SQLITE_OK;
         } catch (const SqliteError& error) {
             return error.Code();
         }
+    }
+
+    // Steps a statement without results once; SQLITE_OK or the failing code.
+    static int Run(const Statement& statement) {
+        const int code = sqlite3_step(statement.Get());
+        sqlite3_reset(statement.Get());
+        return code == SQLITE_DONE ? SQLITE_OK : code;
     }
 
     mutable std::mutex m_mutex;
@@ -499,12 +615,17 @@ private:
     const Options m_options;
     // The open connection; none after a failed reconnect (the next flush retries).
     sqlite3* m_db = nullptr;
+    // Prepared on the first flush of m_db, finalized before it closes.
+    std::unique_ptr<FlushStatements> m_statements;
     // Current view: stored values with the pending changes applied.
     std::map<std::string, Value, std::less<>> m_values;
     // Changes since the last flush: a value, or nullopt for a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> m_pending;
     bool m_pendingDeleteAll = false;
     Access m_access = Access::Writable;
+    // Pages in the log after the connection's last commit; -1 before it.
+    int m_logFrames = -1;
+    std::size_t m_pageBytes = 4096;
 };
 
 std::mutex s_defaultMutex;

@@ -1,9 +1,14 @@
 #pragma once
 // The persistent key-value store (integers, floats, texts) on SQLite.
 // Writes go to memory first; Flush() writes every change since the last flush
-// in one transaction, so a crash never leaves half of one, and moves it from
-// SQLite's write-ahead log into the main file before it answers true, so a
-// damaged log cannot take a flushed write with it.
+// in one transaction, so a crash never leaves half of one. The transaction is
+// durable when Flush answers true: it lands in SQLite's write-ahead log, synced
+// at commit (one sync per flush). A flush that leaves the log over
+// Options::checkpointLogBytes copies it into the main file (a passive
+// checkpoint; the log is then written again from its start). Checkpoint()
+// copies it and truncates the log; the app calls it at pause and quit. A
+// damaged log loses at most the flushes since the last checkpoint; the store
+// keeps saving.
 // Damage: the file is checked at open (SQLite's quick check). A damaged file
 // is never written over: it is set aside as "<file>.damaged-<ms since 1970>"
 // and a new file started, carrying over the rows that still read back
@@ -15,6 +20,7 @@
 // The store opens anyway with the rows it can read, says so once, keeps every
 // change pending and writes them with the first flush that can (GetAccess).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,6 +60,11 @@ public:
     struct Options {
         // How long a flush waits for another connection's lock before it fails.
         int busyTimeoutMillis = 2000;
+        // A flush that leaves more than this in the log checkpoints it (so a
+        // damaged log can take at most this much with it). Some 120 saves of
+        // a few-KB bucket: the checkpoint's three syncs then add about 0.02
+        // per flush. Pause and quit checkpoint anyway.
+        std::size_t checkpointLogBytes = 1024 * 1024;
     };
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, const Options& options);
     // As Open, but a damaged file is set aside and replaced by a new store
@@ -81,6 +92,12 @@ public:
     // and the whole current view written to a new one; a connection that can
     // no longer write is opened again once before the flush gives up.
     virtual bool Flush() = 0;
+    // Moves every flushed change from the log into the main file and
+    // truncates the log (pending changes are not flushed by it); true when the
+    // main file then holds every flush. For pause and quit, where the process
+    // may be killed next. False when another connection holds the log or the
+    // file cannot be written; flushes stay durable in the log either way.
+    virtual bool Checkpoint() { return true; }
     // True while changes wait for a flush.
     virtual bool HasPendingChanges() const { return false; }
     virtual Access GetAccess() const { return Access::Writable; }

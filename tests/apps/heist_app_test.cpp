@@ -11,10 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,20 +207,26 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager AppDelegateBlarevox "
                                     "DeviceSettingsManager CoreUI SVInputController NetworkSettingsManager "
                                     "LocalPushNotification CoreAccess ClientABTestSystem Server PlayerHandler "
-                                    "TextManager GameSettingsManager AudioManager HapticsManager\n"), std::string::npos) << first.output;
+                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager AudioManager HapticsManager\n"),
+              std::string::npos)
+        << first.output;
     EXPECT_NE(first.output.find("boots: 1,"), std::string::npos) << first.output;
     // The menu music on the packaged mixer, and the pause, resume and quit fan-outs in order.
     EXPECT_NE(first.output.find("audio: 13 channels, snapshot All, music MusicMenu (30.0 s clip, looping)"),
               std::string::npos)
         << first.output;
-    const size_t pause = first.output.find("\npause: CoreEvents.highPriorityOnApplicationPause "
-                                           "UseStatsManager.DoOnApplicationPause SaveDataManager.SaveToDisk "
-                                           "Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
+    const size_t pause = first.output.find("\npause: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
+                                           "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
+                                           "AnalyticsManager.DoOnApplicationPause "
+                                           "SaveDataManager.SaveToDisk Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
                                            "CoreEvents.lowPriorityOnApplicationPause\n");
-    const size_t resume = first.output.find("\nresume: CoreEvents.highPriorityOnApplicationPause "
-                                            "UseStatsManager.DoOnApplicationPause Server.DoOnApplicationPause");
-    const size_t quit = first.output.find("\nquit: CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk "
-                                          "Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
+    const size_t resume = first.output.find("\nresume: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
+                                            "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
+                                            "AnalyticsManager.DoOnApplicationPause "
+                                            "Server.DoOnApplicationPause");
+    const size_t quit = first.output.find("\nquit: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationQuit "
+                                          "SaveDataManager.SaveToDisk AnalyticsHandler.DoOnApplicationQuit "
+                                          "AnalyticsManager.DoOnApplicationQuit Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
     ASSERT_NE(pause, std::string::npos) << first.output;
     ASSERT_NE(resume, std::string::npos) << first.output;
     ASSERT_NE(quit, std::string::npos) << first.output;
@@ -251,6 +261,47 @@ TEST(HeistApp, TheReportNamesTheWorldsAndTheStageLoaded) {
 }
 
 // Where no data directory can be had, the run stops before start-up with one line naming it.
+// The outside services' stand-ins as a run leaves them: the router starts
+// the three services, the game's scene component starts the game-analytics
+// and social services again; the deployment's attribution key appears
+// nowhere in the output or the data directory.
+TEST(HeistApp, ARunStartsTheOutsideAnalyticsServicesAndNeverShowsTheAttributionKey) {
+    TestSupport::TempDir dir("heist-app");
+    RunResult r = RunHeist({"--data-dir", dir.Path(), "--seconds", "0.2", "--offline"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nanalytics providers: Tenjin GA Facebook\n")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nanalytics named events: ")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nanalytics records: ")) << r.output;
+
+    std::ifstream log(dir.Path() + "/persistent/outside_services.log");
+    ASSERT_TRUE(log) << "the stand-ins' call log";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    const auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(count("attribution: GetInstance (started)"), 1);
+    EXPECT_EQ(count("attribution: Connect"), 1);
+    EXPECT_EQ(count("game-analytics: Initialize"), 2) << "router and scene component";
+    EXPECT_EQ(count("social: Init"), 2) << "router and scene component";
+
+    // The packaged key, read from the asset the run used.
+    const char* assets = std::getenv("HEIST_ASSETS_DIR");
+    if (!assets || !*assets) assets = HEIST_ASSETS_DIR;
+    std::ifstream config(std::string(assets) + "/Configs/AttributionSettings.json");
+    std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("\"apiKey\"");
+    ASSERT_NE(at, std::string::npos);
+    const size_t open = text.find('"', text.find(':', at));
+    const std::string key = text.substr(open + 1, text.find('"', open + 1) - open - 1);
+    ASSERT_EQ(key.size(), 32u);
+    EXPECT_FALSE(Contains(r.output, key));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.find(key), std::string::npos) << entry.path();
+    }
+}
+
 TEST(HeistApp, AnUnusableDataDirectoryEndsTheRunWithOneLineNamingIt) {
     TestSupport::TempDir dir("heist-app");
     const std::string file = dir.File("a-file");
@@ -303,8 +354,11 @@ TEST(HeistApp, TheDataDirectoryIsLockedAndQuitSignalsEndTheRunInOrder) {
         RunResult quit = first.Finish();
         EXPECT_EQ(quit.exitCode, c.exitCode) << quit.output;
         EXPECT_TRUE(Contains(quit.output, std::string(", quit on ") + c.name + "\n")) << quit.output;
-        EXPECT_TRUE(Contains(quit.output, "\npause: CoreEvents.highPriorityOnApplicationPause")) << quit.output;
-        EXPECT_TRUE(Contains(quit.output, "\nquit: CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk"))
+        EXPECT_TRUE(Contains(quit.output, "\npause: AnalyticsManager.AppSuspendHasBegun "
+                                          "CoreEvents.highPriorityOnApplicationPause"))
+            << quit.output;
+        EXPECT_TRUE(Contains(quit.output, "\nquit: AnalyticsManager.AppSuspendHasBegun "
+                                          "CoreEvents.highPriorityOnApplicationQuit SaveDataManager.SaveToDisk"))
             << quit.output;
         EXPECT_TRUE(Contains(quit.output, "boots: 1,")) << quit.output;
 

@@ -83,7 +83,7 @@ protected:
 
     // Writes the save data and flushes the store, as a pause or quit does.
     void WriteSaveData() {
-        ASSERT_TRUE(m_saveData->Save());
+        ASSERT_TRUE(m_saveData->SaveAndCheckpoint());
     }
 
     // A new run over the same store file: the facade and the modules are

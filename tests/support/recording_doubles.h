@@ -46,9 +46,21 @@ public:
                               ProgressState progressState, int32_t score) override {
         progressions.push_back({levelNumber, stageNumber, progressPhase, progressState, score});
     }
+    void SendProductPurchased(double price, const std::string& currencyCode, const std::string& productCode,
+                              const std::string& transactionID, const std::string& receipt) override {
+        purchases.push_back({price, currencyCode, productCode, transactionID, receipt});
+    }
     void DoOnApplicationPause(bool paused) override { calls.push_back(paused ? "Pause(true)" : "Pause(false)"); }
     void DoOnApplicationQuit() override { calls.push_back("Quit"); }
 
+    struct Purchase {
+        double price = 0.0;
+        std::string currencyCode;
+        std::string productCode;
+        std::string transactionID;
+        std::string receipt;
+    };
+    std::vector<Purchase> purchases;
     std::vector<Sent> events;
     std::vector<std::string> userIds;
     std::vector<Progression> progressions;

@@ -38,7 +38,10 @@ struct SqliteFaultInjector::Layer {
         return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
     }
     static int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
-    static int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+    static int Sync(sqlite3_file* f, int flags) {
+        ++Of(f).m_syncs;
+        return Real(f)->pMethods->xSync(Real(f), flags);
+    }
     static int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
     static int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
     static int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }

@@ -14,7 +14,8 @@
 //                  as it does then.
 //   OpenFails      the next open of a named file fails once (SQLITE_CANTOPEN).
 //   ReadFails      the next read fails once (SQLITE_IOERR_READ).
-// Set(Fault::None) lifts the fault. Connections opened through the injector
+// Set(Fault::None) lifts the fault. Syncs() counts the files' syncs (the
+// layer's xSync calls, faults or none), so a test can pin what a flush costs. Connections opened through the injector
 // must be closed before it goes (the destructor unregisters the layer).
 // One test thread uses it at a time.
 
@@ -35,6 +36,9 @@ public:
     Fault Current() const { return m_fault; }
     // Operations the faults refused so far.
     int Hits() const { return m_hits; }
+    // Syncs of files opened through the layer so far (a log's first sync
+    // also syncs its directory inside SQLite's layer: one call here).
+    int Syncs() const { return m_syncs; }
 
 private:
     struct Layer;
@@ -44,6 +48,7 @@ private:
     sqlite3_vfs* m_real = nullptr;
     Fault m_fault = Fault::None;
     int m_hits = 0;
+    int m_syncs = 0;
 };
 
 }  // namespace TestSupport

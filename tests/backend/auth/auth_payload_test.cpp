@@ -14,6 +14,7 @@
 #include "backend/http/http_response.h"
 #include "backend/model/json.h"
 #include "core/utils/crypto.h"
+#include "core/utils/hmac_signer.h"
 #include "tests/backend/auth/auth_store_fixture.h"
 #include "tests/support/frame_driver.h"
 #include "tests/support/loopback/loopback_backend.h"
@@ -86,6 +87,47 @@ TEST(AuthPayloadTest, QueryTextEscapesEveryReservedCharacter) {
     JsonTable payload{{"a b", "x&y=z+1/?"}, {"n", int64_t{-12}}, {"none", nullptr}, {"t", true}, {"u", "é~"}};
     EXPECT_EQ(AuthPayload::SerializePayload(payload), "a%20b=x%26y%3Dz%2B1%2F%3F&n=-12&none=null&t=true&u=%C3%A9~");
     EXPECT_EQ(AuthPayload::SerializePayload(JsonTable{}), "");
+}
+
+// A GET is written straight from the members; it must be the table's query
+// text byte for byte, whatever the identity holds, with one signer kept
+// across key changes.
+TEST(AuthPayloadTest, GetAddressIsTheQueryTextOfThePayloadTable) {
+    struct Identity {
+        std::string playerId, creationKey, variant;
+    };
+    const Identity identities[] = {
+        {"", "", ""},                  // no player: unsigned
+        {"p1", "key-1", "blue"},
+        {"p1", "key-2", ""},           // a new key for the same player
+        {"p 2/é", "k\xC3\xA9y", "r&d"},  // texts that need escaping
+        {"p1", "key-1", "blue"},       // back to the first key
+    };
+    SVCore::Utils::HMACSigner signer;
+    for (const Identity& id : identities) {
+        AuthDetails auth;
+        auth.SetAuthInstallId("install=1+");
+        auth.SetAuthGameEditionId("android");
+        auth.SetAuthPlayerId(id.playerId);
+        auth.SetAuthCreationKey(id.creationKey);
+        auth.SetAuthResourceVariant(id.variant);
+        for (int64_t offset : {int64_t{0}, int64_t{-2500}, int64_t{9000000000000}}) {
+            Request request;
+            request.requestData.args.Set("name", "Zoë & co");
+            request.requestData.args.Set("ids", JsonList{JsonValue("a"), JsonValue("b")});
+            request.requestData.time = 1700000000000;
+            request.utcOffset = offset;
+            Request copy = request;
+            const std::string prefix = "https://host:743/gadgets/g1";
+
+            auto http = AuthPayload::CreateHttpRequest(auth, request, prefix, VERSION, signer);
+            JsonTable payload = AuthPayload::CreateAuthPayload(auth, copy, prefix, VERSION);
+            EXPECT_EQ(http->uri(), prefix + "?" + AuthPayload::SerializePayload(payload))
+                << "player \"" << id.playerId << "\", offset " << offset;
+            EXPECT_EQ(request.requestHash, copy.requestHash);
+            EXPECT_EQ(request.requestData.uri, prefix);
+        }
+    }
 }
 
 class SignedRequestTest : public TestSupport::EngineTest {

@@ -40,6 +40,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 #include "platform/device/device_info.h"
+#include "platform/device/local_notifications.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/device/native_plugins.h"
@@ -135,6 +136,65 @@ TEST_F(BootstrapTest, PackagedBootSceneBuildsTheCoreModules) {
     EXPECT_EQ(boot->GetSaveDataManager()->GetBuckets().size(), 17u);
     EXPECT_EQ(Platform::Broadcast::StartCount(), 1);
     EXPECT_NE(Engine::GameObject::Find("AppDelegateBlarevox"), nullptr);
+}
+
+// A back-end client that has (or has not) saved a player id.
+class SavedPlayerServer : public SVCore::IServerModule {
+public:
+    explicit SavedPlayerServer(std::string id) : m_id(std::move(id)) {}
+    bool GetHasAuthPlayer() const override { return !m_id.empty(); }
+    std::string GetPlayerID() const override { return m_id; }
+    std::string GetInstallID() const override { return "install"; }
+    bool GetIsLiveEnvironment() const override { return false; }
+    std::optional<std::string> GetClientABGroupIDFromTestID(const std::string&) const override { return std::nullopt; }
+    void WriteOutCache() override {}
+    void DoOnApplicationPause(bool) override {}
+    void DoOnApplicationQuit() override {}
+
+private:
+    std::string m_id;
+};
+
+TEST_F(BootstrapTest, AnalyticsStartsRightAfterLocalNotificationsWithTheSavedPlayerId) {
+    struct Case {
+        std::string savedId;
+        std::optional<std::string> passed;
+    };
+    for (const Case& c : {Case{"player-7", "player-7"}, Case{"", std::nullopt}}) {
+        SCOPED_TRACE(c.savedId);
+        TestSupport::ResetRunState();
+        SVCore::RegisterCoreComponentTypes();
+        Bootstrap::SetServerModuleFactory(
+            [&](Engine::Component*) { return std::make_unique<SavedPlayerServer>(c.savedId); });
+        struct Seen {
+            std::optional<std::string> playerId;
+            int notificationsCancelled = -1;
+            bool audioUp = true;
+        } seen;
+        SVCore::IAnalyticsHandler* router = nullptr;
+        Bootstrap::SetAnalyticsModuleFactory([&](const std::optional<std::string>& savedPlayerId) {
+            seen = {savedPlayerId, Platform::LocalNotifications::CancelAllCount(), Kestrun::Audio() != nullptr};
+            Bootstrap::AnalyticsModules modules;
+            modules.handler = std::make_unique<TestSupport::RecordingAnalytics>();
+            modules.manager = std::make_unique<TestSupport::RecordingAnalyticsManager>();
+            router = modules.handler.get();
+            return modules;
+        });
+        Boot();
+        const int cancelledAtStart = Platform::LocalNotifications::CancelAllCount();
+        EXPECT_EQ(seen.playerId, c.passed);
+        EXPECT_EQ(seen.notificationsCancelled, cancelledAtStart) << "after the notifications were cancelled";
+        EXPECT_FALSE(seen.audioUp) << "before the audio module";
+        EXPECT_EQ(Bootstrap::Instance()->StartedModules(),
+                  (std::vector<std::string>{"Debugger", "SaveDataManager", "UseStatsManager", "AppDelegateBlarevox",
+                                            "DeviceSettingsManager", "CoreUI", "NetworkSettingsManager",
+                                            "LocalPushNotification", "CoreAccess", "ClientABTestSystem", "Server",
+                                            "PlayerHandler", "TextManager", "AnalyticsHandler", "AnalyticsManager",
+                                            "AudioManager", "HapticsManager"}));
+        ASSERT_NE(Kestrun::Analytics(), nullptr);
+        EXPECT_EQ(Kestrun::Analytics()->GetAnalyticsHandler(), router);
+        EXPECT_NE(Kestrun::Analytics()->GetAnalyticsManager(), nullptr);
+    }
 }
 
 TEST_F(BootstrapTest, LocalisationFollowsTheDeviceLanguage) {

@@ -141,11 +141,18 @@ TEST_F(KestrunTest, AnalyticsAccessForwardsEveryForm) {
     a->SendEvent("two", "p", SVCore::Utils::JsonValue(3));
     a->SendEvent("three", std::vector<SVCore::AnalyticsParam>{{"x", SVCore::Utils::JsonValue(true)}});
     a->SetPlayerID("player-1");
+    a->SendProductPurchasedEvent(4.99, "EUR", "no_ads", "GPA.1", "receipt");
     ASSERT_EQ(analytics.events.size(), 3u);
     EXPECT_EQ(analytics.events[1].params[0].name, "p");
     EXPECT_EQ(analytics.events[1].params[0].value, SVCore::Utils::JsonValue(3));
     EXPECT_EQ(analytics.events[2].name, "three");
     EXPECT_EQ(analytics.userIds, std::vector<std::string>{"player-1"});
+    ASSERT_EQ(analytics.purchases.size(), 1u);
+    EXPECT_EQ(analytics.purchases[0].price, 4.99);
+    EXPECT_EQ(analytics.purchases[0].currencyCode, "EUR");
+    EXPECT_EQ(analytics.purchases[0].productCode, "no_ads");
+    EXPECT_EQ(analytics.purchases[0].transactionID, "GPA.1");
+    EXPECT_EQ(analytics.purchases[0].receipt, "receipt");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -332,6 +333,40 @@ TEST_F(SaveDataWritesTest, PauseAndQuitFlushSoValuesSurviveARestart) {
     auto& m = Restart();
     EXPECT_EQ(m.GetIntInternal("stats_boot_count", "", 0), 3);
     EXPECT_EQ(m.GetIntInternal("completed_stage_count", "", 0), 12);
+}
+
+TEST_F(SaveDataWritesTest, PauseAndQuitLeaveEverySaveInTheStoresMainFile) {
+    struct Case {
+        const char* when;
+        std::function<bool(SVCore::SaveData::SaveDataManager&)> write;
+    } cases[] = {
+        {"pause", [](auto& m) { return m.DoOnApplicationPause(true); }},
+        {"quit", [](auto& m) { return m.DoOnApplicationQuit(); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        auto& m = Start();
+        // An earlier save waits in the store's log.
+        m.SetIntInternal("completed_stage_count", "", ++round);
+        ASSERT_TRUE(m.Save());
+        m.SetIntInternal("stats_boot_count", "", ++round);
+        ASSERT_TRUE(c.write(m));
+
+        // The store stays open, as when the process is killed now: the main
+        // file alone holds both saves.
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(m_storePath + "-wal", ec), 0u);
+        const std::string copy = (m_dir / "copy.sqlite").string();
+        std::filesystem::copy_file(m_storePath, copy, std::filesystem::copy_options::overwrite_existing);
+        auto alone = Platform::KeyValueStore::Open(copy);
+        for (const char* bucket : {"BUCKET_USE_STATS", "BUCKET_GAMEPLAY"}) {
+            EXPECT_TRUE(Store().HasKey(bucket)) << bucket;
+            EXPECT_EQ(alone->GetString(bucket), Store().GetString(bucket)) << bucket;
+        }
+        alone.reset();
+        std::filesystem::remove(copy);
+    }
 }
 
 TEST_F(SaveDataWritesTest, ValuesNotWrittenAreLostAtARestart) {

@@ -102,7 +102,7 @@ protected:
             });
         });
         // Counts transfers running at once.
-        m_server.Get("/concurrent", [this](const httplib::Request&, httplib::Response& res) {
+        auto concurrent = [this](const httplib::Request&, httplib::Response& res) {
             int now = ++m_running;
             int seen = m_maxRunning.load();
             while (now > seen && !m_maxRunning.compare_exchange_weak(seen, now)) {
@@ -110,7 +110,9 @@ protected:
             std::this_thread::sleep_for(100ms);
             --m_running;
             res.set_content("ok", "text/plain");
-        });
+        };
+        m_server.Get("/concurrent", concurrent);
+        m_server.Get("/", concurrent);
         m_server.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::to_string(req.remote_port), "text/plain");
         });
@@ -120,7 +122,17 @@ protected:
         };
         m_server.Get("/moved", redirect);
         m_server.Post("/moved", redirect);
+        // What the request carried, for checking that a reused handle keeps nothing of the last one.
+        auto seen = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.method + " tag=" + req.get_header_value("X-Tag") + " body=" + req.body + " i=" +
+                                req.get_param_value("i"),
+                            "text/plain");
+        };
+        m_server.Get("/seen", seen);
+        m_server.Post("/seen", seen);
+        m_server.Put("/seen", seen);
         m_server.set_keep_alive_max_count(1000);
+        m_server.set_tcp_nodelay(true);  // an answer's head and body go out at once, no delayed-ACK stall
         m_port = m_server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -555,6 +567,129 @@ TEST_F(HttpClientTest, TransfersPerHostAreCappedAndConnectionsReused) {
     std::set<std::string> ports;
     for (int i = 0; i < 5; ++i) ports.insert(Fetch(client, Get("/port")).body);
     EXPECT_EQ(ports.size(), 1u);
+}
+
+TEST_F(HttpClientTest, OneOriginHoweverItsUrlsAreSpelledSharesOneCap) {
+    Platform::HttpClientOptions options;
+    options.maxTransfersPerHost = 1;
+    HttpClient client(options);
+    const std::string port = std::to_string(m_port);
+    const std::string urls[] = {
+        "http://127.0.0.1:" + port + "/concurrent",   "HTTP://127.0.0.1:" + port + "/concurrent?a=1",
+        "http://127.0.0.1:" + port + "?x",            "http://127.0.0.1:" + port + "#f",
+        "Http://127.0.0.1:" + port + "/concurrent?b=2",
+    };
+    int done = 0;
+    for (const std::string& url : urls) {
+        HttpRequest request = Get("/");
+        request.url = url;
+        client.Send(request, [&](HttpResponse&&) { ++done; });
+    }
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    client.DispatchCompletions();
+    EXPECT_EQ(done, 5);
+    EXPECT_EQ(m_maxRunning.load(), 1);
+
+    // Another host name is another origin, with a slot of its own.
+    m_maxRunning = 0;
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        HttpRequest request = Get("/concurrent");
+        request.url = std::string("http://") + host + ":" + port + "/concurrent";
+        client.Send(request, [&](HttpResponse&& response) { EXPECT_EQ(response.status, 200) << response.error; });
+    }
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    client.DispatchCompletions();
+    EXPECT_EQ(m_maxRunning.load(), 2);
+}
+
+TEST_F(HttpClientTest, WaitForCompletionWakesOnACompletionAndTimesOutWithoutOne) {
+    HttpClient client;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.WaitForCompletion(50ms));  // nothing sent
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+
+    client.Send(Get("/delay?ms=3000"), [](HttpResponse&&) {});
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.WaitForCompletion(100ms));  // one running, none finished
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+
+    // A finished one ends the wait long before its limit.
+    std::string body;
+    client.Send(Get("/delay?ms=100"), [&](HttpResponse&& response) { body = response.body; });
+    start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.WaitForCompletion(30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(body.empty());  // waiting runs no callback
+    EXPECT_TRUE(client.WaitForCompletion(0ms));  // still waiting for dispatch
+    EXPECT_EQ(client.DispatchCompletions(), 1u);
+    EXPECT_EQ(body, "100");
+    EXPECT_FALSE(client.WaitForCompletion(0ms));
+    EXPECT_EQ(client.PendingCount(), 1u);
+}
+
+// Each answer's callback sends the next request, as a chain of calls to a back
+// end does; between answers the calling thread sleeps in WaitForCompletion.
+// With one transfer at a time the same pooled handle carries the chain, so
+// each request must go out with nothing of what the one before set on it.
+TEST_F(HttpClientTest, LongChainKeepsEveryAnswerOnceInOrderAndNothingOfTheRequestBefore) {
+    Platform::HttpClientOptions options;
+    options.maxTransfersPerHost = 1;
+    HttpClient client(options);
+    struct Step {
+        const char* method;
+        const char* tag;  // X-Tag header; none when empty
+        const char* body;
+        const char* expected;  // the answer, before " i=<index>"
+    };
+    const Step steps[] = {
+        {"GET", "", "", "GET tag= body="},        {"POST", "t1", "posted", "POST tag=t1 body=posted"},
+        {"GET", "", "", "GET tag= body="},        {"PUT", "", "put", "PUT tag= body=put"},
+        {"GET", "t2", "", "GET tag=t2 body="},    {"GET", "", "", "GET tag= body="},
+        {"HEAD", "", "", ""},                     {"GET", "", "", "GET tag= body="},
+    };
+    constexpr int CHAIN = 400;
+    auto requestFor = [&](int i) {
+        const Step& step = steps[i % std::size(steps)];
+        HttpRequest request = Get("/seen?i=" + std::to_string(i));
+        request.method = step.method;
+        if (*step.tag) request.headers.push_back({"X-Tag", step.tag});
+        request.body = step.body;
+        return request;
+    };
+    std::vector<std::string> answers;
+    std::vector<std::string> expected;
+    std::set<HttpRequestId> cancelled;
+    int cancelledCalls = 0;
+    HttpClient::Callback next = [&](HttpResponse&& response) {
+        answers.push_back(response.body);
+        const int i = static_cast<int>(answers.size());
+        if (i == CHAIN) return;
+        if (i % 50 == 0) {
+            // A request sent and cancelled at once never answers and leaves the chain as it was.
+            HttpRequestId dropped = client.Send(requestFor(i), [&](HttpResponse&&) { ++cancelledCalls; });
+            EXPECT_TRUE(client.Cancel(dropped));
+            cancelled.insert(dropped);
+        }
+        client.Send(requestFor(i), next);
+    };
+    for (int i = 0; i < CHAIN; ++i) {
+        const Step& step = steps[i % std::size(steps)];
+        expected.push_back(*step.expected ? std::string(step.expected) + " i=" + std::to_string(i) : "");
+    }
+    client.Send(requestFor(0), next);
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (answers.size() < static_cast<std::size_t>(CHAIN) && std::chrono::steady_clock::now() < deadline) {
+        // A chained answer that arrives while its callback's round still runs is dispatched in that round.
+        if (client.WaitForCompletion(1s)) {
+            EXPECT_GE(client.DispatchCompletions(), 1u);
+        }
+    }
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(cancelled.size(), 7u);
+    ASSERT_TRUE(client.WaitUntilIdle(10s));
+    EXPECT_EQ(client.DispatchCompletions(), 0u);  // nothing doubled
+    EXPECT_EQ(cancelledCalls, 0);
+    EXPECT_EQ(client.PendingCount(), 0u);
 }
 
 class RedirectTest : public HttpClientTest {

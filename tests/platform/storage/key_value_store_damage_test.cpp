@@ -1,6 +1,7 @@
 // Damaged store files on real SQLite files: the check at open, the damaged
 // file set aside with its readable rows carried over (a read-only one is not
-// damaged), flushes that land in the main file, and owner-only files.
+// damaged), a damaged log that loses at most the flushes since the last
+// checkpoint, and owner-only files.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,12 +18,14 @@
 #include "platform/storage/file_system.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/storage/key_value_store_salvage.h"
+#include "tests/support/sqlite_fault_injector.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Platform::KeyValueStore;
 using Platform::KeyValueStoreSalvage;
+using Fault = TestSupport::SqliteFaultInjector::Fault;
 namespace FileSystem = Platform::FileSystem;
 
 constexpr std::size_t PAGE_SIZE = 4096;
@@ -184,12 +187,13 @@ TEST_F(KeyValueStoreDamageTest, AFileOfGarbageIsSetAsideAndAnEmptyStoreStarts) {
     ExpectRecovered(garbage, 0);
 }
 
-TEST_F(KeyValueStoreDamageTest, AFlushIsInTheMainFileSoADamagedLogLosesNothing) {
+TEST_F(KeyValueStoreDamageTest, ACheckpointPutsEveryFlushInTheMainFileSoADamagedLogLosesNothing) {
     auto store = KeyValueStore::Open(m_path);
     Put(*store, m_rows);
     ASSERT_TRUE(store->Flush());
     store->SetString("BUCKET_3", "second flush");
     ASSERT_TRUE(store->Flush());
+    ASSERT_TRUE(store->Checkpoint());
 
     // The log holds nothing the main file lacks: a copy of the main file
     // alone has every flushed value, and garbage in the log changes nothing.
@@ -200,6 +204,135 @@ TEST_F(KeyValueStoreDamageTest, AFlushIsInTheMainFileSoADamagedLogLosesNothing) 
     auto expected = m_rows;
     expected["BUCKET_3"] = std::string("second flush");
     EXPECT_EQ(MatchingRows(*alone, expected), expected.size());
+}
+
+// Flushes after the last checkpoint live in the log only. Damage there loses
+// the commits from the damaged one on, never an earlier one, and never one
+// the main file holds; the store opens cleanly and keeps saving. SQLite's own
+// read and the read of a file that cannot be written (a copy in memory with
+// the log applied) agree.
+TEST_F(KeyValueStoreDamageTest, ADamagedLogLosesAtMostTheFlushesSinceTheLastCheckpoint) {
+    const std::string before3 = std::get<std::string>(m_rows["BUCKET_3"]);
+    const std::string before4 = std::get<std::string>(m_rows["BUCKET_4"]);
+    std::string mainFile, log;
+    {
+        auto store = KeyValueStore::Open(m_path);
+        Put(*store, m_rows);
+        ASSERT_TRUE(store->Flush());
+        ASSERT_TRUE(store->Checkpoint());
+        store->SetString("BUCKET_3", "after the checkpoint");
+        ASSERT_TRUE(store->Flush());
+        store->SetString("BUCKET_4", "last flush");
+        ASSERT_TRUE(store->Flush());
+        // The files as a kill would leave them.
+        mainFile = ReadAll(m_path);
+        log = ReadAll(m_path + "-wal");
+    }
+    ASSERT_GT(log.size(), 2 * PAGE_SIZE);
+    std::string damagedTail = log;
+    for (std::size_t k = damagedTail.size() - 64; k < damagedTail.size(); ++k) damagedTail[k] = static_cast<char>(~damagedTail[k]);
+
+    struct Case {
+        const char* log;
+        std::string bytes;
+        std::string bucket3, bucket4;
+    } cases[] = {
+        {"intact", log, "after the checkpoint", "last flush"},
+        {"last commit damaged", damagedTail, "after the checkpoint", before4},
+        {"garbage", std::string(log.size(), 'Z'), before3, before4},
+        {"none", "", before3, before4},
+    };
+    TestSupport::SqliteFaultInjector faults;
+    for (const auto& c : cases) {
+        for (const Fault fault : {Fault::None, Fault::ReadOnlyMedia}) {
+            SCOPED_TRACE(std::string(c.log) + (fault == Fault::None ? ", writable" : ", read-only media"));
+            FileSystem::RemoveAll(m_dir.Path());
+            FileSystem::CreateDirectories(m_dir.Path());
+            WriteAll(m_path, mainFile);
+            if (!c.bytes.empty()) WriteAll(m_path + "-wal", c.bytes);
+            auto expected = m_rows;
+            expected["BUCKET_3"] = c.bucket3;
+            expected["BUCKET_4"] = c.bucket4;
+
+            faults.Set(fault);
+            testing::internal::CaptureStderr();
+            auto store = KeyValueStore::OpenOrRecover(m_path);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(MatchingRows(*store, expected), expected.size());
+            faults.Set(Fault::None);
+            store->SetString("after", "saved");
+            EXPECT_TRUE(store->Flush());
+            store.reset();
+            EXPECT_TRUE(AsideFiles().empty());
+            auto reopened = KeyValueStore::Open(m_path);
+            expected["after"] = std::string("saved");
+            EXPECT_EQ(MatchingRows(*reopened, expected), expected.size());
+        }
+    }
+}
+
+// Past the log bound a flush copies the log into the main file first: a
+// damaged log then loses only the flushes since, whichever flush it was.
+TEST_F(KeyValueStoreDamageTest, PastTheLogBoundADamagedLogLosesOnlyTheFlushesSinceTheLastCheckpoint) {
+    const auto bucket = [](int round) { return "round " + std::to_string(round) + std::string(2000, 'a' + round % 26); };
+    KeyValueStore::Options options;
+    options.checkpointLogBytes = 16 * 1024;  // a few saves
+    TestSupport::SqliteFaultInjector faults;
+    for (const int last : {9, 10, 11, 12, 13}) {
+        std::string mainFile, log;
+        {
+            FileSystem::RemoveAll(m_dir.Path());
+            FileSystem::CreateDirectories(m_dir.Path());
+            auto store = KeyValueStore::Open(m_path, options);
+            for (int round = 1; round <= last; ++round) {
+                store->SetInt("round", round);
+                store->SetString("BUCKET", bucket(round));
+                ASSERT_TRUE(store->Flush());
+            }
+            mainFile = ReadAll(m_path);
+            log = ReadAll(m_path + "-wal");
+        }
+        std::string firstFrameDamaged = log;
+        for (std::size_t k = 32 + 24; k < 32 + 24 + 64 && k < log.size(); ++k)
+            firstFrameDamaged[k] = static_cast<char>(~firstFrameDamaged[k]);
+        struct Case {
+            const char* log;
+            std::string bytes;
+            bool lost;
+        } cases[] = {
+            {"intact", log, false},
+            {"first frame damaged", firstFrameDamaged, true},
+            {"garbage", std::string(log.size(), '\x5A'), true},
+        };
+        for (const auto& c : cases) {
+            for (const Fault fault : {Fault::None, Fault::ReadOnlyMedia}) {
+                SCOPED_TRACE(std::to_string(last) + " flushes, log " + c.log +
+                             (fault == Fault::None ? ", writable" : ", read-only media"));
+                WriteAll(m_path, mainFile);
+                WriteAll(m_path + "-wal", c.bytes);
+                FileSystem::Remove(m_path + "-shm");
+                faults.Set(fault);
+                testing::internal::CaptureStderr();
+                auto store = KeyValueStore::OpenOrRecover(m_path);
+                testing::internal::GetCapturedStderr();
+                faults.Set(Fault::None);
+                const int round = store->GetInt("round");
+                EXPECT_EQ(store->GetString("BUCKET"), bucket(round)) << "one flush, one transaction";
+                if (c.lost) {
+                    // The log held the last flush at least, and a few at most.
+                    EXPECT_LT(round, last);
+                    EXPECT_GE(round, last - 6);
+                } else {
+                    EXPECT_EQ(round, last);
+                }
+                store->SetInt("round", 100);
+                EXPECT_TRUE(store->Flush());
+                store.reset();
+                EXPECT_TRUE(AsideFiles().empty());
+                EXPECT_EQ(KeyValueStore::Open(m_path)->GetInt("round"), 100);
+            }
+        }
+    }
 }
 
 TEST_F(KeyValueStoreDamageTest, AReadOnlyFileIsNoDamageAndIsWrittenOnceItCanBe) {
@@ -224,6 +357,7 @@ TEST_F(KeyValueStoreDamageTest, AFlushIntoAFileDamagedSinceItOpenedMovesToANewFi
     auto store = KeyValueStore::Open(m_path);
     Put(*store, m_rows);
     ASSERT_TRUE(store->Flush());
+    ASSERT_TRUE(store->Checkpoint());  // the index into the main file, where the damage goes
 
     // Damage the key index behind the store's back; a schema change by another
     // connection makes the store read its pages from the file again.

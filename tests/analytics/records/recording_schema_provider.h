@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analytics/base_provider.h"
+#include "analytics/records/base_provider.h"
 #include "core/json/json_table.h"
 
 namespace AnalyticsTesting {

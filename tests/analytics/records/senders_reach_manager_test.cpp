@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analytics/analytics_manager.h"
+#include "analytics/records/analytics_manager.h"
 #include "backend/client/server_module.h"
 #include "backend/events/server_events.h"
 #include "backend/http/server_address.h"
@@ -27,7 +27,7 @@
 #include "engine/prefab.h"
 #include "engine/ui/canvas.h"
 #include "settings/facade/stelvo.h"
-#include "tests/analytics/recording_schema_provider.h"
+#include "tests/analytics/records/recording_schema_provider.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
 #include "tests/support/recording_doubles.h"

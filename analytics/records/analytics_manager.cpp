@@ -1,4 +1,4 @@
-#include "analytics/analytics_manager.h"
+#include "analytics/records/analytics_manager.h"
 
 #include <utility>
 
@@ -36,6 +36,7 @@ void AnalyticsManager::AddInstantEvent(std::shared_ptr<ClosedSchema> record) {
 }
 
 void AnalyticsManager::LogEvent(BaseSchema& schema) {
+    ++m_recordCount;
     ForEachProvider([&schema](BaseProvider& provider) { provider.LogEvent(schema); });
 }
 

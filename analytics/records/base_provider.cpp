@@ -1,4 +1,4 @@
-#include "analytics/base_provider.h"
+#include "analytics/records/base_provider.h"
 
 namespace SVAnalytics {
 

@@ -21,7 +21,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "analytics/base_provider.h"
+#include "analytics/records/base_provider.h"
 #include "core/analytics/base_schema.h"
 #include "core/analytics/closed_schema.h"
 #include "core/analytics/open_schema.h"
@@ -89,6 +89,9 @@ public:
     // The next key AddOpenEventWithKey will try.
     int32_t NextKey() const { return m_openSchemaKeyIndex; }
     std::size_t ProviderCount() const { return m_providersList.size(); }
+    // How many records were handed on (to every provider, or to none when
+    // there is none) since the manager was made.
+    int64_t RecordCount() const { return m_recordCount; }
 
 private:
     // Runs `call` on every provider, ignoring what one of them throws.
@@ -99,6 +102,7 @@ private:
     std::map<std::type_index, std::shared_ptr<OpenSchema>> m_openSchemas;
     std::map<int32_t, std::shared_ptr<OpenSchema>> m_openKeySchemas;
     int32_t m_openSchemaKeyIndex = 0;
+    int64_t m_recordCount = 0;
 };
 
 }  // namespace SVAnalytics

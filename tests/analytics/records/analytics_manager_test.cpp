@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "analytics/analytics_manager.h"
+#include "analytics/records/analytics_manager.h"
 #include "core/analytics/gameplay/game_over_stats_schema.h"
 #include "core/analytics/player_interaction_schema.h"
 #include "core/analytics/player_popup_schema.h"
 #include "core/analytics/reward_ad_offered_schema.h"
 #include "core/facade/kestrun.h"
-#include "tests/analytics/recording_schema_provider.h"
+#include "tests/analytics/records/recording_schema_provider.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
 
