@@ -10,6 +10,7 @@
 #include "engine/detail/object_tree.h"
 #include "engine/detail/scene_registry.h"
 #include "engine/log.h"
+#include "engine/physics/layers.h"
 
 namespace Engine {
 
@@ -72,6 +73,21 @@ Vector3 ReadVector3(const json& v, const char* what) {
     return Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
 }
 
+// A layer by number or by one of the project's layer names (physics/project_layers.h);
+// an unknown name is an error and the object stays on layer 0.
+int ReadLayer(const json& node, const GameObject& go) {
+    if (!node.contains("layer")) return 0;
+    const json& layer = node["layer"];
+    if (layer.is_string()) {
+        const std::string name = layer.get<std::string>();
+        const int number = LayerMask::NameToLayer(name);
+        if (number >= 0) return number;
+        Log::Error("Unknown layer name '" + name + "' on '" + go.Name() + "'; layer 0 used");
+        return 0;
+    }
+    return layer.get<int>();
+}
+
 const json& EmptyObject() {
     static const json s_empty = json::object();
     return s_empty;
@@ -84,7 +100,7 @@ GameObject* BuildNode(const json& node, Transform* parent, Detail::SceneData* sc
     GameObject* go = tree.CreateObject(node.value("name", std::string("GameObject")), parent, scene, true);
     if (roots) roots->push_back(go);
     go->SetTag(node.value("tag", std::string("Untagged")));
-    go->SetLayer(node.value("layer", 0));
+    go->SetLayer(ReadLayer(node, *go));
     go->SetActive(node.value("active", true));
     Transform* t = go->GetTransform();
     if (node.contains("position")) t->SetLocalPosition(ReadVector3(node["position"], "position"));

@@ -7,6 +7,8 @@
 //     [x, y, z, w] (quaternion), "scale": [x, y, z],
 //     "components": [ { "type": "Door", "id": 2, "enabled": true, "fields": { ... } } ],
 //     "children": [ ... ] }
+// "layer" is a number or a layer name ("Characters", see physics/project_layers.h);
+// an unknown name is logged as an error and gives layer 0.
 // A prefab file is one such object; a scene file is {"objects": [ ... ]}.
 // Field readers run after every object and component of the tree exists, so
 // references by id may point anywhere in the tree. Awake/OnEnable run after

@@ -87,6 +87,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
     return op;
 }
 
+bool SceneManager::IsLoadableSceneName(const std::string& name) {
+    return IsSafeSceneName(name) && Resources::Exists("Scenes/" + name);
+}
+
 void SceneManager::UnloadScene(const std::string& name) { UnloadScene(GetSceneByName(name)); }
 
 void SceneManager::UnloadScene(Scene scene) { Runtime::Instance().UnloadScene(scene); }

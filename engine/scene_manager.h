@@ -42,6 +42,9 @@ public:
     static Scene LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     static Scene LoadSceneFromJson(const std::string& name, const nlohmann::json& document,
                                    LoadSceneMode mode = LoadSceneMode::Single);
+    // True when `name` is a name the engine loads (no path characters) and a
+    // packaged scene file of that name exists; nothing is read.
+    static bool IsLoadableSceneName(const std::string& name);
     static void UnloadScene(const std::string& name);
     static void UnloadScene(Scene scene);
 

@@ -18,6 +18,7 @@
 #include "core/stats/use_stats_manager.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "game/level/level_manager.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/device/local_notifications.h"
@@ -121,6 +122,27 @@ void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused)
                 Platform::LocalNotifications::Scheduled().size());
 }
 
+// The worlds of the level list with their scenes, and the stage the run loaded.
+void PrintStage() {
+    LevelManager* levels = Engine::FindObjectOfType<LevelManager>(true);
+    if (!levels) {
+        std::printf("worlds: none (no level manager)\n");
+        return;
+    }
+    const auto worlds = levels->WorldSceneNames();
+    std::printf("worlds: %zu", worlds.size());
+    for (std::size_t w = 0; w < worlds.size(); ++w) {
+        std::printf("%sworld %zu:", w == 0 ? " (" : "; ", w);
+        for (const std::string& scene : worlds[w]) std::printf(" %s", scene.c_str());
+    }
+    std::printf("%s\n", worlds.empty() ? "" : ")");
+    if (levels->LoadedStage() < 0)
+        std::printf("stage loaded: none\n");
+    else
+        std::printf("stage loaded: world %d, stage %d, scene %s\n", levels->LoadedWorld(), levels->LoadedStage(),
+                    levels->LoadedSceneName().c_str());
+}
+
 }  // namespace
 
 void PrintReport(const RunFacts& run, RequestLog& requests) {
@@ -134,6 +156,7 @@ void PrintReport(const RunFacts& run, RequestLog& requests) {
         PrintModules(*boot, run.notificationsWhilePaused);
     else
         std::printf("modules started: none (no bootstrap in the boot scene)\n");
+    PrintStage();
 }
 
 }  // namespace Heist

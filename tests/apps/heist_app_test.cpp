@@ -245,6 +245,21 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(second.output.find("boots: 2,"), std::string::npos) << second.output;
 }
 
+// The packaged level list as worlds with their scenes, and the first stage
+// loaded on a fresh data directory and again on the next run.
+TEST(HeistApp, TheReportNamesTheWorldsAndTheStageLoaded) {
+    TestSupport::TempDir dir("heist-app");
+    const std::vector<std::string> args{"--data-dir", dir.Path(), "--seconds", "0.5", "--offline"};
+    for (const char* run : {"first", "second"}) {
+        SCOPED_TRACE(run);
+        RunResult r = RunHeist(args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(Contains(r.output, "\nworlds: 2 (world 0: Level_01 Level_02 Level_03; world 1: Level_04 Level_05)\n"))
+            << r.output;
+        EXPECT_TRUE(Contains(r.output, "\nstage loaded: world 0, stage 0, scene Level_01\n")) << r.output;
+    }
+}
+
 // Where no data directory can be had, the run stops before start-up with one line naming it.
 // The outside services' stand-ins as a run leaves them: the router starts
 // the three services, the game's scene component starts the game-analytics

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/project_layers.h"
 #include "tests/engine/recorder.h"
 #include "tests/support/frame_driver.h"
 
@@ -39,6 +41,7 @@ protected:
         fs::create_directories(root / "Data");
         fs::create_directories(root / "Scenes");
         fs::create_directories(root / "Prefabs");
+        fs::create_directories(root / "Settings");
         Resources::SetRoot(root);
         ComponentRegistry::Register<Door>("Game.Door", [](Door& d, const nlohmann::json& f, const PrefabContext& ctx) {
             d.speed = f.value("speed", 0.0f);
@@ -207,6 +210,41 @@ TEST_F(ResourcesTest, PackagedBootSceneIsASceneDocument) {
     ASSERT_TRUE(boot.has_value());
     ASSERT_TRUE((*boot)["objects"].is_array());
     EXPECT_EQ((*boot)["objects"][0]["name"], "Boot");
+}
+
+}  // namespace
+
+namespace {
+
+// Layers by name: the project's packaged list names them; a scene gives
+// numbers or names, an unknown name is an error and layer 0.
+TEST_F(ResourcesTest, LayersByNumberOrProjectNameAndUnknownNamesFallToZero) {
+    LogCapture log;
+    Write("Settings/ProjectLayers.json", R"({"layers": [{"number": 8, "name": "Characters"},
+        {"number": 9, "name": "Environment"}, {"number": 40, "name": "TooFar"}, {"number": 10, "name": ""},
+        {"number": 11, "name": "Characters"}, {"name": "NoNumber"}]})");
+    ASSERT_TRUE(ProjectLayers::Load());
+    EXPECT_EQ(log.Count(LogLevel::Error), 4u) << "four bad entries, each skipped";
+    EXPECT_EQ(LayerMask::NameToLayer("Characters"), 8);
+    EXPECT_EQ(LayerMask::NameToLayer("Environment"), 9);
+    EXPECT_EQ(LayerMask::LayerToName(11), "");
+    EXPECT_EQ(LayerMask::NameToLayer("UI"), 5) << "built-in names stay";
+    log.Clear();
+    auto prefab = Prefab::FromJson(nlohmann::json::parse(R"({"name": "Root", "layer": "Characters", "children": [
+        {"name": "Number", "layer": 9}, {"name": "Unknown", "layer": "Enviroment"}, {"name": "None"}]})"));
+    GameObject* built = Instantiate(*prefab);
+    ASSERT_NE(built, nullptr);
+    Transform* t = built->GetTransform();
+    EXPECT_EQ(built->Layer(), 8);
+    EXPECT_EQ(t->GetChild(0)->GetGameObject()->Layer(), 9);
+    EXPECT_EQ(t->GetChild(1)->GetGameObject()->Layer(), 0);
+    EXPECT_EQ(t->GetChild(2)->GetGameObject()->Layer(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'Enviroment' on 'Unknown'"));
+    // A missing list is an error and names nothing more.
+    fs::remove(root / "Settings/ProjectLayers.json");
+    EXPECT_FALSE(ProjectLayers::Load());
+    LayerMask::ResetNames();
 }
 
 }  // namespace

@@ -474,7 +474,7 @@ TEST_F(RequestServicesTest, LevelListInPlayOrderFromTheCacheBeforeTheFreshAnswer
     ExpectSearch(item->request, std::type_index(typeid(Level)), std::vector<std::type_index>{typeid(LevelOrder)});
     ASSERT_TRUE(RunUntilLog(1));
     EXPECT_THAT(m_managers.log, ElementsAre("GetLevelsSuccess"));
-    EXPECT_THAT(Names(m_managers.levels), ElementsAre("stage_01", "stage_02", "stage_03"));
+    EXPECT_THAT(Names(m_managers.levels), ElementsAre("stage_01", "stage_02", "stage_03", "stage_04", "stage_05"));
     std::vector<BackendRequest> seen = SeenOn("/vantrel/levels");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(ArgsOf(seen[0]), JsonValue(JsonTable{{"limit", 1000}, {"sort_by", "new"}}));
@@ -496,7 +496,7 @@ TEST_F(RequestServicesTest, LevelListInPlayOrderFromTheCacheBeforeTheFreshAnswer
     m_managers.log.clear();
     levels.GetLevels();
     ASSERT_THAT(m_managers.log, ElementsAre("GetLevelsSuccess"));
-    EXPECT_THAT(Names(m_managers.levels), ElementsAre("stage_01", "stage_02", "stage_03"));
+    EXPECT_THAT(Names(m_managers.levels), ElementsAre("stage_01", "stage_02", "stage_03", "stage_04", "stage_05"));
     ASSERT_TRUE(RunUntilLog(2));
     EXPECT_THAT(Names(m_managers.levels), ElementsAre("new_b", "new_a")) << "the order's sequence, not the hits'";
 }
@@ -521,9 +521,11 @@ TEST_F(PackagedLevelListTest, TheBakedLevelListArrivesAtOnceAndTheBackEndsAnswer
     LevelServer levels(&m_managers);
     levels.GetLevels();
     ASSERT_THAT(m_managers.log, ElementsAre("GetLevelsSuccess")) << "the packaged copy, inside the call";
-    ASSERT_EQ(m_managers.levels.size(), 3u);
-    EXPECT_THAT(Names(m_managers.levels), ElementsAre("stage_01", "stage_02", "stage_03"));
+    ASSERT_EQ(m_managers.levels.size(), 5u);
+    EXPECT_THAT(Names(m_managers.levels), ElementsAre("stage_01", "stage_02", "stage_03", "stage_04", "stage_05"));
     EXPECT_EQ(m_managers.levels[2]->levelType, "endstage");
+    EXPECT_EQ(m_managers.levels[4]->levelType, "endstage");
+    EXPECT_EQ(m_managers.levels[4]->clientID, "Level_05");
     EXPECT_EQ(m_managers.levels[0]->clientID, "Level_01");
     EXPECT_TRUE(SeenOn("/vantrel/levels").empty());
     ASSERT_TRUE(RunUntil([&] { return m_managers.log.size() >= 2; }));

@@ -549,7 +549,7 @@ TEST_F(ServiceRecordsTest, LevelsAndTheirOrder) {
     EXPECT_EQ(level->treasureClientID, "Treasure_03");
     auto order = FixtureRecord<LevelOrder>(resources, "helper_objects", "level-order");
     ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->orderedLevelIDs, (std::vector<std::string>{"level-0001", "level-0002", "level-0003"}));
+    EXPECT_EQ(order->orderedLevelIDs, (std::vector<std::string>{"level-0001", "level-0002", "level-0003", "level-0004", "level-0005"}));
 }
 
 }  // namespace
