@@ -76,11 +76,28 @@ Request ServerTest::GadgetRequest(const std::string& id, JsonTable args) {
 
 std::string ServerTest::Queue(Request request, const std::string& who, int64_t cacheTimeout, float responseTimeout,
                               const std::string& group) {
-    return m_server->QueueRequest(
-        std::move(request), group, [this, who](const JsonTable& e) { m_calls.push_back({who, "error", nullptr, e}); },
-        [this, who](const ResponseHandlerPtr& h) { m_calls.push_back({who, "finished", h, {}}); },
-        [this, who](const ResponseHandlerPtr& h) { m_calls.push_back({who, "cache", h, {}}); }, cacheTimeout,
-        responseTimeout);
+    // The item's status is noted when its requester is called: a later check
+    // may already have dropped the ended item from the queue.
+    auto key = std::make_shared<std::string>();
+    auto note = [this, key] {
+        if (const auto* item = m_server->GetRequestQueue().Find(*key)) m_statusAtCall[*key] = (*item)->status;
+    };
+    *key = m_server->QueueRequest(
+        std::move(request), group,
+        [this, who, note](const JsonTable& e) {
+            note();
+            m_calls.push_back({who, "error", nullptr, e});
+        },
+        [this, who, note](const ResponseHandlerPtr& h) {
+            note();
+            m_calls.push_back({who, "finished", h, {}});
+        },
+        [this, who, note](const ResponseHandlerPtr& h) {
+            note();
+            m_calls.push_back({who, "cache", h, {}});
+        },
+        cacheTimeout, responseTimeout);
+    return *key;
 }
 
 bool ServerTest::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -95,9 +112,9 @@ std::size_t ServerTest::Seen(const std::string& path) const {
 }
 
 std::optional<QueueStatus> ServerTest::StatusOf(const std::string& key) const {
-    const auto* item = m_server->GetRequestQueue().Find(key);
-    if (!item) return std::nullopt;
-    return (*item)->status;
+    if (const auto* item = m_server->GetRequestQueue().Find(key)) return (*item)->status;
+    if (auto it = m_statusAtCall.find(key); it != m_statusAtCall.end()) return it->second;
+    return std::nullopt;
 }
 
 std::vector<std::string> ServerTest::CallLog() const {

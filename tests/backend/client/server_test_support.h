@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,7 +77,8 @@ protected:
     bool RunUntilCalls(std::size_t n) { return RunUntil([&] { return m_calls.size() >= n; }); }
     // Requests the back end saw on a path.
     std::size_t Seen(const std::string& path) const;
-    // Status of the item under the key, or none.
+    // Status of the item under the key; once a check has dropped the ended
+    // item, the status it had when its requester was called; else none.
     std::optional<QueueStatus> StatusOf(const std::string& key) const;
     // "who:what" of every call, in order.
     std::vector<std::string> CallLog() const;
@@ -84,6 +86,7 @@ protected:
     TestSupport::LoopbackBackend m_backend;
     std::unique_ptr<Server> m_server;
     std::vector<Call> m_calls;
+    std::map<std::string, QueueStatus> m_statusAtCall;
 };
 
 }  // namespace QueueTest
