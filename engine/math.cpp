@@ -66,8 +66,9 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
 
 Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, t); }
 
-Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
-    t = Clamp01(t);
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+
+Quaternion LerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     const Quaternion target = glm::dot(a, b) < 0.0f ? -b : b;
     return glm::normalize(a * (1.0f - t) + target * t);
 }

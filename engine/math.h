@@ -35,6 +35,8 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 // Normalised linear blend along the shorter way; t clamped to 0..1.
 Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
+// The same blend without clamping t: beyond 0..1 it runs on past the ends.
+Quaternion LerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 // Direction turned spherically, length blended linearly; t clamped to 0..1.
 Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
 // Angle in degrees between two rotations.

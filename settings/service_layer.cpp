@@ -6,6 +6,7 @@
 #include "core/core_component_types.h"
 #include "engine/animation/animation_component_types.h"
 #include "engine/physics/physics_component_types.h"
+#include "engine/render/render_component_types.h"
 #include "engine/ui/ui_component_types.h"
 #include "settings/document/game_settings.h"
 #include "settings/manager/game_settings_interface.h"
@@ -17,6 +18,7 @@ void ServiceLayer::Install() {
     Engine::RegisterPhysicsComponentTypes();
     Engine::RegisterUiComponentTypes();
     Engine::RegisterAnimationComponentTypes();
+    Engine::RegisterRenderComponentTypes();
     SVCore::RegisterCoreComponentTypes();
     SVServer::RegisterBackendComponentTypes();
     SVServer::ServerModule::InstallInBootstrap();
