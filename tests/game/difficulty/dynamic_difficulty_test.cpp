@@ -52,7 +52,8 @@ TEST_F(DynamicDifficultyTest, AStageMovesTheSavedLevelByOneStepWithinTheBoundsCl
         {"above the maximum gives the maximum", 2, 0, 9, 1, 0, 8, false, 8},
         {"negative bounds", -4, 0, 1, 3, -6, -1, true, -6},
         // A minimum above the maximum, kept as it is.
-        {"min > max: below the minimum gives the minimum", 0, 0, 1, 1, 5, 2, false, 5},
+        {"min > max: below both gives the minimum", 0, 0, 1, 1, 5, 2, false, 5},
+        {"min > max: between them gives the minimum", 2, 0, 1, 1, 5, 2, false, 5},
         {"min > max: at the minimum gives the maximum", 4, 0, 1, 1, 5, 2, false, 2},
         {"min > max: above the minimum gives the maximum", 9, 0, 1, 1, 5, 2, true, 2},
         // The clamp compares and answers floats: 2^24 + 1 has no float, the step is lost.
