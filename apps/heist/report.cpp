@@ -14,14 +14,18 @@
 #include "core/audio/audio_manager.h"
 #include "core/bootstrap.h"
 #include "core/facade/kestrun.h"
+#include "core/save_data/buckets/bucket_gameplay_submodule.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/stats/use_stats_manager.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "game/level/level_manager.h"
+#include "game/difficulty/dynamic_difficulty.h"
+#include "game/difficulty/earnings_per_stage.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/device/local_notifications.h"
+#include "settings/facade/stelvo.h"
 #include "settings/manager/game_settings_access.h"
 #include "settings/manager/game_settings_manager.h"
 
@@ -143,6 +147,16 @@ void PrintStage() {
                     levels->LoadedSceneName().c_str());
 }
 
+// The saved dynamic difficulty level, and what a completed stage would pay now: an ordinary
+// stage after the saved completed stages, and the end stage of the saved world.
+void PrintDifficultyAndEarnings() {
+    std::printf("dynamic difficulty: level %lld\n",
+                static_cast<long long>(DynamicDifficulty::GetDifficultySettingsAndLevel().currentLevel));
+    const int32_t world = Stelvo::GetInt(BucketGameplaySubmodule::PROGRESS_MANAGER_LEVEL, 0);
+    std::printf("stage earnings: %d (end stage of world %d: %d)\n", EarningsPerStage::GetEarnings(false, world), world,
+                EarningsPerStage::GetEarnings(true, world));
+}
+
 }  // namespace
 
 void PrintReport(const RunFacts& run, RequestLog& requests) {
@@ -157,6 +171,7 @@ void PrintReport(const RunFacts& run, RequestLog& requests) {
     else
         std::printf("modules started: none (no bootstrap in the boot scene)\n");
     PrintStage();
+    PrintDifficultyAndEarnings();
 }
 
 }  // namespace Heist

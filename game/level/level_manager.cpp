@@ -9,7 +9,7 @@
 #include "engine/transform.h"
 #include "game/events/gameplay_events.h"
 #include "game/managers/game_manager.h"
-#include "game/level/dynamic_difficulty.h"
+#include "game/difficulty/dynamic_difficulty.h"
 #include "game/level/player_spawn.h"
 #include "game/screens/game_screens.h"
 #include "game/upgrades/speed_upgrade.h"

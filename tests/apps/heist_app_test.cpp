@@ -26,6 +26,7 @@
 
 #include "tests/support/backend_fixtures.h"
 #include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -258,6 +259,38 @@ TEST(HeistApp, TheReportNamesTheWorldsAndTheStageLoaded) {
             << r.output;
         EXPECT_TRUE(Contains(r.output, "\nstage loaded: world 0, stage 0, scene Level_01\n")) << r.output;
     }
+}
+
+// The report's dynamic difficulty level and stage earnings on a fresh device: the packaged
+// settings' first stage (20 + 4 x 1), then a copy of the assets whose stage pays 10.2 flat,
+// rounded up.
+TEST(HeistApp, TheReportGivesTheDifficultyLevelAndWhatAStagePays) {
+    TestSupport::TempDir dir("heist-app");
+    RunResult packaged = RunHeist({"--data-dir", dir.File("packaged"), "--seconds", "0.1", "--offline"});
+    ASSERT_EQ(packaged.exitCode, 0) << packaged.output;
+    EXPECT_TRUE(Contains(packaged.output, "\ndynamic difficulty: level 0\n")) << packaged.output;
+    EXPECT_TRUE(Contains(packaged.output, "\nstage earnings: 24 (end stage of world 0: 150)\n")) << packaged.output;
+
+    const char* assets = std::getenv("HEIST_ASSETS_DIR");
+    if (!assets || !*assets) assets = HEIST_ASSETS_DIR;
+    const std::string copy = dir.File("assets");
+    std::filesystem::copy(assets, copy, std::filesystem::copy_options::recursive);
+    const std::string settingsPath = copy + "/Settings/GameSettings.json";
+    std::string settings;
+    {
+        std::ifstream in(settingsPath);
+        settings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string from = "\"stageBase\": 20.0, \"stageMulti\": 4.0";
+    const size_t at = settings.find(from);
+    ASSERT_NE(at, std::string::npos) << "the packaged earnings changed: update this test";
+    settings.replace(at, from.size(), "\"stageBase\": 10.2, \"stageMulti\": 0");
+    std::ofstream(settingsPath) << settings;
+    TestSupport::ScopedEnv env({"HEIST_ASSETS_DIR"});
+    ::setenv("HEIST_ASSETS_DIR", copy.c_str(), 1);
+    RunResult tuned = RunHeist({"--data-dir", dir.File("tuned"), "--seconds", "0.1", "--offline"});
+    ASSERT_EQ(tuned.exitCode, 0) << tuned.output;
+    EXPECT_TRUE(Contains(tuned.output, "\nstage earnings: 11 (end stage of world 0: 150)\n")) << tuned.output;
 }
 
 // Where no data directory can be had, the run stops before start-up with one line naming it.

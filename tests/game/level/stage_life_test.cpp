@@ -14,7 +14,7 @@
 #include "core/stats/use_stats_manager.h"
 #include "engine/transform.h"
 #include "game/events/gameplay_events.h"
-#include "game/level/dynamic_difficulty.h"
+#include "game/difficulty/dynamic_difficulty.h"
 #include "game/level/player_spawn.h"
 #include "settings/facade/stelvo.h"
 #include "template/level/scenario_manager.h"
@@ -137,7 +137,7 @@ TEST_F(StageLifeTest, FromTheFirstStageThroughBothWorldsAndARestart) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "already failed"));
     EXPECT_EQ(TakeEvents(), Events{"restarted"});
     EXPECT_EQ(TakeReports(), std::vector<std::string>{"0/1 fail"});
-    EXPECT_EQ(DynamicDifficulty::GetLevel(), 1);
+    EXPECT_EQ(DynamicDifficulty::GetDifficultySettingsAndLevel().currentLevel, 1);
     // One frame later the stand-in rebuilds the stage: laid after its old copy, started without the start screen.
     driver.Step(4);
     EXPECT_EQ(TakeEvents(), (Events{"generated", "started"}));
@@ -166,7 +166,7 @@ TEST_F(StageLifeTest, FromTheFirstStageThroughBothWorldsAndARestart) {
     EXPECT_EQ(Screens()->Top(), ScreenID::START_SCREEN);
     EXPECT_EQ(TakeReports(),
               (std::vector<std::string>{"0/1 complete", "0/2 start", "0/2 complete"}));
-    EXPECT_EQ(DynamicDifficulty::GetLevel(), 0) << "two wins after the failure, kept at the minimum";
+    EXPECT_EQ(DynamicDifficulty::GetDifficultySettingsAndLevel().currentLevel, 0) << "two wins after the failure, kept at the minimum";
     EXPECT_EQ(Plays(), 3);
 
     // The next run starts where the saved progress says, with the counters kept.
