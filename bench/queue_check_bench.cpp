@@ -12,7 +12,8 @@
 // stands still, so the queue's own tick never runs in between.
 //
 // Before the sweep, the program drains the 10,000-item backlog a few times
-// and prints the CPU time of its checks (median, 95th percentile, longest).
+// (QUEUE_BENCH_ROUNDS, 5) and prints the CPU and wall time of its single
+// checks (median, 95th and 99th percentile, longest).
 //
 // The two sides run interleaved (bench_ratio.h), which prints one ratio line
 // per backlog size: per-item cost of the queue over per-item cost of the loop.
@@ -307,10 +308,19 @@ double ThreadCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The value below which `share` of the sorted times lie (nearest rank).
+double Quantile(const std::vector<double>& sorted, double share) {
+    const std::size_t rank = static_cast<std::size_t>(share * static_cast<double>(sorted.size()));
+    return sorted[std::min(rank, sorted.size() - 1)];
+}
+
 // Drains the largest backlog a few times, timing every check on its own.
 void PrintLongestCheck(Backlog& b, int rounds) {
-    double longestWall = 0;
+    // Room made first, so that the record's own growth does not stir the heap between checks.
     std::vector<double> cpu;
+    std::vector<double> wall;
+    cpu.reserve(static_cast<std::size_t>(rounds * b.Checks()));
+    wall.reserve(cpu.capacity());
     for (int round = 0; round < rounds; ++round) {
         BenchRatio::Require(b.SettleAllWaiting(), "the items did not come back");
         for (int i = 0; i < b.Checks(); ++i) {
@@ -318,16 +328,19 @@ void PrintLongestCheck(Backlog& b, int rounds) {
             const double cpu0 = ThreadCpuMs();
             b.GetServer().CheckQueue();
             cpu.push_back(ThreadCpuMs() - cpu0);
-            longestWall = std::max(
-                longestWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
+            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
+            if (std::getenv("QUEUE_BENCH_TRACE") && cpu.back() > 2.0)
+                std::printf("  round %d check %d: CPU %.3f ms wall %.3f ms\n", round, i, cpu.back(), wall.back());
         }
         BenchRatio::Require(b.Waiting() == 0, "the checks did not send every item");
     }
     std::sort(cpu.begin(), cpu.end());
-    std::printf("checks with %d items waiting (%zu checks over %d rounds, at most %zu sends each): CPU median %.3f ms, "
-                "95th percentile %.3f ms, longest %.3f ms; longest wall %.3f ms\n",
-                b.Size(), cpu.size(), rounds, BOUND, cpu[cpu.size() / 2], cpu[cpu.size() * 95 / 100], cpu.back(),
-                longestWall);
+    std::sort(wall.begin(), wall.end());
+    std::printf("checks with %d items waiting (%zu checks over %d rounds, at most %zu sends each):\n", b.Size(),
+                cpu.size(), rounds, BOUND);
+    for (const auto& [name, times] : {std::pair{"CPU ", &cpu}, std::pair{"wall", &wall}})
+        std::printf("  %s median %.3f ms, 95th percentile %.3f ms, 99th percentile %.3f ms, longest %.3f ms\n", name,
+                    Quantile(*times, 0.5), Quantile(*times, 0.95), Quantile(*times, 0.99), times->back());
     std::fflush(stdout);
 }
 
@@ -371,7 +384,12 @@ int main(int argc, char** argv) {
 
         // QUEUE_BENCH_NO_LONGEST=1 skips these rounds, e.g. to count instructions
         // under callgrind, where settling 10,000 items takes minutes.
-        if (!std::getenv("QUEUE_BENCH_NO_LONGEST")) PrintLongestCheck(*g_backlogs.at(10000), 5);
+        // QUEUE_BENCH_ROUNDS sets how many times the backlog is drained one check
+        // at a time (5); QUEUE_BENCH_TRACE=1 prints each check longer than 2 ms.
+        if (!std::getenv("QUEUE_BENCH_NO_LONGEST")) {
+            const char* rounds = std::getenv("QUEUE_BENCH_ROUNDS");
+            PrintLongestCheck(*g_backlogs.at(10000), rounds ? std::max(1, std::atoi(rounds)) : 5);
+        }
 
         std::vector<BenchRatio::Comparison> comparisons;
         for (int n : SIZES)

@@ -437,17 +437,25 @@ void HttpClient::Shutdown() {
 }
 
 HttpRequestId HttpClient::Send(HttpRequest request, Callback callback) {
+    // The callback's map node is made here and linked in under the lock, so
+    // the lock, which the worker takes too, is never held over an allocation.
+    decltype(m_callbacks)::node_type node;
+    {
+        decltype(m_callbacks) one;
+        one.emplace(0, std::move(callback));
+        node = one.extract(one.begin());
+    }
     HttpRequestId id;
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         id = m_nextId++;
-        m_callbacks.emplace(id, std::move(callback));
-        if (m_stopping) {
-            // Never runs: the client is shutting down.
-            m_callbacks.erase(id);
-            return id;
-        }
+        // Never runs when the client is shutting down: the node (and the
+        // callback) go with this call, outside the lock.
+        if (m_stopping) return id;
+        node.key() = id;
+        m_callbacks.insert(std::move(node));
+        // Grows (allocates) only while the list is longer than ever before.
         m_submitted.push_back({id, std::move(request)});
         ++m_inFlight;
         // One wake-up until the worker has taken what was sent.
@@ -469,19 +477,32 @@ void HttpClient::Release(std::size_t bytes) {
 }
 
 bool HttpClient::Cancel(HttpRequestId id) {
+    // Whatever is dropped here is destroyed after the lock is let go.
+    decltype(m_callbacks)::node_type callback;
+    Completed dropped{};
+    Submitted unsent{};
     {
         std::lock_guard lock(m_mutex);
-        if (m_callbacks.erase(id) == 0) return false;
-        auto done = std::find_if(m_completed.begin(), m_completed.end(),
-                                 [id](const Completed& c) { return c.id == id; });
-        if (done != m_completed.end()) {
+        callback = m_callbacks.extract(id);
+        if (!callback) return false;
+        const auto sameId = [id](const Completed& c) { return c.id == id; };
+        auto done = std::find_if(m_dispatching.begin() + static_cast<std::ptrdiff_t>(m_dispatchNext),
+                                 m_dispatching.end(), sameId);
+        std::vector<Completed>* list = &m_dispatching;
+        if (done == m_dispatching.end()) {
+            done = std::find_if(m_completed.begin(), m_completed.end(), sameId);
+            list = &m_completed;
+        }
+        if (done != list->end()) {
             Release(done->heldBytes);
-            m_completed.erase(done);
+            dropped = std::move(*done);
+            list->erase(done);
             return true;
         }
         auto waiting = std::find_if(m_submitted.begin(), m_submitted.end(),
                                     [id](const Submitted& s) { return s.id == id; });
         if (waiting != m_submitted.end()) {
+            unsent = std::move(*waiting);
             m_submitted.erase(waiting);
             --m_inFlight;
             m_changed.notify_all();
@@ -497,21 +518,24 @@ std::size_t HttpClient::DispatchCompletions() {
     std::size_t ran = 0;
     for (;;) {
         Completed completed;
-        Callback callback;
+        decltype(m_callbacks)::node_type callback;
         {
             std::lock_guard lock(m_mutex);
-            if (m_completed.empty()) break;
-            completed = std::move(m_completed.front());
-            m_completed.pop_front();
+            if (m_dispatchNext == m_dispatching.size()) {
+                // Used up: take what the worker handed over since, leaving it the emptied room.
+                m_dispatching.clear();
+                m_dispatchNext = 0;
+                m_dispatching.swap(m_completed);
+                if (m_dispatching.empty()) break;
+            }
+            completed = std::move(m_dispatching[m_dispatchNext++]);
             // The body leaves the client's keeping here, whether or not anyone takes it.
             Release(completed.heldBytes);
-            auto it = m_callbacks.find(completed.id);
-            if (it == m_callbacks.end()) continue;
-            callback = std::move(it->second);
-            m_callbacks.erase(it);
+            callback = m_callbacks.extract(completed.id);
+            if (!callback) continue;
         }
         ++ran;
-        if (callback) callback(std::move(completed.response));
+        if (callback.mapped()) callback.mapped()(std::move(completed.response));
     }
     return ran;
 }
@@ -530,7 +554,7 @@ bool HttpClient::WaitUntilIdle(std::chrono::milliseconds timeout) {
 
 bool HttpClient::WaitForCompletion(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [this] { return !m_completed.empty(); });
+    return m_changed.wait_for(lock, timeout, [this] { return AwaitingDispatch(); });
 }
 
 // The worker thread's loop, one round at a time: take what the client was sent
@@ -587,6 +611,8 @@ private:
     const std::size_t m_perHostLimit;
     // Requests taken from the client but not yet read into transfers.
     std::deque<Submitted> m_backlog;
+    // Swapped with the client's list of sent requests, emptied into the backlog outside the lock.
+    std::vector<Submitted> m_taken;
     // Ids the client asked to cancel, as read this round.
     std::vector<HttpRequestId> m_cancelledNow;
     // Transfers waiting for a free slot at their host, by origin, each in the order sent.
@@ -644,16 +670,15 @@ void HttpClient::Worker::Wait(int millis) {
 
 // Moves what was sent into the backlog and notes the cancellations; false once the client stops.
 bool HttpClient::Worker::TakeFromClient() {
-    std::lock_guard lock(m_client.m_mutex);
-    if (m_client.m_stopping) return false;
-    if (m_backlog.empty()) {
-        m_backlog.swap(m_client.m_submitted);
-    } else {
-        for (auto& submitted : m_client.m_submitted) m_backlog.push_back(std::move(submitted));
-        m_client.m_submitted.clear();
+    {
+        std::lock_guard lock(m_client.m_mutex);
+        if (m_client.m_stopping) return false;
+        m_taken.swap(m_client.m_submitted);
+        m_client.m_wakePending = false;
+        m_cancelledNow.assign(m_client.m_cancelled.begin(), m_client.m_cancelled.end());
     }
-    m_client.m_wakePending = false;
-    m_cancelledNow.assign(m_client.m_cancelled.begin(), m_client.m_cancelled.end());
+    for (auto& submitted : m_taken) m_backlog.push_back(std::move(submitted));
+    m_taken.clear();  // keeps its room for the next swap
     return true;
 }
 
@@ -831,8 +856,9 @@ void HttpClient::Worker::Complete(std::unique_ptr<Transfer> transfer) {
         // Waiters wait for the first completion or for the last transfer.
         wake = m_client.m_inFlight == 0;
         if (m_client.m_cancelled.erase(transfer->id) == 0) {
-            wake = wake || m_client.m_completed.empty();
-            m_client.m_completed.push_back({transfer->id, std::move(transfer->response), transfer->held});
+            wake = wake || !m_client.AwaitingDispatch();
+            m_client.m_completed.push_back(
+                {transfer->id, std::move(transfer->response), transfer->held, std::move(transfer->request)});
         } else {
             m_client.Release(transfer->held);
         }

@@ -146,6 +146,11 @@ private:
         HttpRequestId id;
         HttpResponse response;
         std::size_t heldBytes = 0;  // counted in m_bodyBytes until dispatched or dropped
+        // The request as sent, back to the thread that made it, which frees it
+        // there: memory freed on another thread than the one that allocated it
+        // piles up in that thread's heap, and a later allocation there pays for
+        // sorting it all at once.
+        HttpRequest spent;
     };
 
     // The worker thread's loop and everything only that thread touches (in the .cpp).
@@ -153,6 +158,8 @@ private:
 
     void Run();  // body of m_worker: runs a Worker until Shutdown()
     void Release(std::size_t bytes);
+    // Whether a completion awaits dispatch; under m_mutex.
+    bool AwaitingDispatch() const { return m_dispatchNext < m_dispatching.size() || !m_completed.empty(); }
     // Ends the worker's wait in the multi handle; any thread.
     void WakeWorker();
 
@@ -160,9 +167,21 @@ private:
     // thread and the worker. Neither side calls curl or a callback while holding it.
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;  // a first completion arrived, or m_inFlight fell to 0
-    std::deque<Submitted> m_submitted;  // sent, not yet taken by the worker
-    std::deque<Completed> m_completed;  // awaiting dispatch, oldest first
-    std::map<HttpRequestId, Callback> m_callbacks;  // every request not yet dispatched or cancelled
+    // Sent, not yet taken by the worker, which swaps it for an empty vector of
+    // its own: neither side allocates nor frees under the lock once the two
+    // have grown.
+    std::vector<Submitted> m_submitted;
+    // Awaiting dispatch, oldest first: m_dispatching from m_dispatchNext on,
+    // then m_completed. The worker appends to m_completed; a dispatch round
+    // swaps the two once m_dispatching is used up. Both keep their room, so
+    // handing a completion over allocates and frees nothing once they have
+    // grown (the worker grows m_completed, and only the worker).
+    std::vector<Completed> m_completed;
+    std::vector<Completed> m_dispatching;
+    std::size_t m_dispatchNext = 0;
+    // Every request not yet dispatched or cancelled. Nodes are made and
+    // destroyed outside the lock (node handles), only linked in and out under it.
+    std::map<HttpRequestId, Callback> m_callbacks;
     std::set<HttpRequestId> m_cancelled;  // cancelled while the worker holds them; dropped as they end
     std::size_t m_inFlight = 0;  // submitted, not yet completed
     HttpRequestId m_nextId = 1;

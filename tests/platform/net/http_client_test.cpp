@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -311,6 +312,36 @@ TEST_F(HttpClientTest, ThrowingCallbackLeavesTheRestQueued) {
     EXPECT_EQ(ran, std::vector<int>{1});
     EXPECT_EQ(client.DispatchCompletions(), 1u);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST_F(HttpClientTest, CompletionsLeftByAThrowingRoundGoFirstAndOneCancelledMeanwhileNeverRuns) {
+    HttpClient client;
+    std::vector<std::string> ran;
+    std::map<std::string, HttpRequestId> ids;
+    // Sent one after another, so they complete in this order.
+    auto sendAndFinish = [&](const std::string& name, HttpClient::Callback callback) {
+        ids[name] = client.Send(Get("/delay?ms=5"), std::move(callback));
+        ASSERT_TRUE(client.WaitUntilIdle(10s));
+    };
+    sendAndFinish("a", [&](HttpResponse&&) {
+        ran.push_back("a");
+        // "c" awaits dispatch in this very round.
+        EXPECT_TRUE(client.Cancel(ids.at("c")));
+        throw std::runtime_error("handler failed");
+    });
+    for (const char* name : {"b", "c", "d"})
+        sendAndFinish(name, [&ran, name](HttpResponse&&) { ran.push_back(name); });
+    EXPECT_THROW(client.DispatchCompletions(), std::runtime_error);
+    EXPECT_EQ(ran, std::vector<std::string>{"a"});
+    EXPECT_TRUE(client.WaitForCompletion(0ms));  // "b" and "d" still wait
+    EXPECT_EQ(client.PendingCount(), 2u);
+    // Completed after the round stopped: dispatched after the ones it left.
+    sendAndFinish("e", [&](HttpResponse&&) { ran.push_back("e"); });
+    EXPECT_EQ(client.DispatchCompletions(), 3u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "d", "e"}));
+    EXPECT_FALSE(client.Cancel(ids.at("c")));
+    EXPECT_FALSE(client.WaitForCompletion(0ms));
+    EXPECT_EQ(client.PendingCount(), 0u);
 }
 
 TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
