@@ -201,17 +201,20 @@ void TimedFlushes(benchmark::State& state, const char* side, Save&& save) {
         n > 0 ? static_cast<double>(s_setup->syncs->Syncs() - syncsBefore) / static_cast<double>(n) : 0.0;
 }
 
+// Both sides alternate between the bucket's two values: a bucket set again to
+// what its last save wrote is not encoded again.
 void BM_BucketSave_Ours(benchmark::State& state) {
+    int64_t n = 0;
     for (auto _ : state) {
-        // Setting a value again marks the bucket dirty without changing its bytes.
-        s_setup->manager->SetIntInternal("prize_box_keys", "", 2);
+        s_setup->manager->SetIntInternal("prize_box_keys", "", 2 + static_cast<int>(n++ & 1));
         s_setup->bucket->SaveToDisk();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_setup->keyTable.size()));
 }
 
 void BM_BucketSave_Peer(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(s_setup->peer.Compress(s_setup->keyTable));
+    int64_t n = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(s_setup->peer.Compress(s_setup->keyTables[n++ & 1]));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_setup->keyTable.size()));
 }
 

@@ -142,14 +142,27 @@ void BucketBase::SaveToDisk() {
     // In every refusal below the stored entry stays as it is and the changes
     // pending, rather than good data being replaced by nothing or by an entry
     // that can never be read back.
-    const auto keyTable = KeyTableJson(m_data);
+    auto keyTable = KeyTableJson(m_data);
     if (!keyTable) {
         SaveDataHooks::Warning("save bucket " + GetBucketKey() + " holds a value that cannot be written; not saved");
         return;
     }
+    Platform::KeyValueStore& store = Platform::KeyValueStore::Default();
+    const std::string key = GetBucketKey();
+    std::string version = SaveDataHooks::ApplicationVersion();
+    if (m_lastWrite && m_lastWrite->keyTable == *keyTable && m_lastWrite->version == version) {
+        // Set again to what it held: the text is the last write's (rewritten
+        // only when the store no longer holds it, e.g. after a deletion).
+        if (store.GetString(key) != m_lastWrite->stored) store.SetString(key, m_lastWrite->stored);
+        m_needsSaveToDisk = false;
+        return;
+    }
+    m_lastWrite.reset();
     std::optional<std::string> output;
+    bool compressed = false;
     if (keyTable->size() <= MAX_STORED_BYTES) {
         output = StoredFormOf(*keyTable);
+        compressed = output.has_value();
         if (!output) output = *keyTable;  // the plain form
     }
     if (!output || output->size() > MAX_STORED_BYTES) {
@@ -157,8 +170,10 @@ void BucketBase::SaveToDisk() {
                                std::to_string(MAX_STORED_BYTES) + " bytes of JSON and could not be read back; not saved");
         return;
     }
-    Platform::KeyValueStore::Default().SetString(GetBucketKey(), *output);
+    store.SetString(key, *output);
     m_needsSaveToDisk = false;
+    if (compressed && keyTable->size() <= REMEMBERED_BYTES)
+        m_lastWrite = LastWrite{std::move(*keyTable), std::move(version), std::move(*output)};
 }
 
 std::optional<JsonTable> BucketBase::BuildDecompressedData(const JsonTable& data, std::string* error) {
