@@ -9,11 +9,18 @@
 //   save, SQLite's own passive checkpoints. Before timing, the peer's row is
 //   compared with the store's. Syncs per flush of both sides are counted
 //   through a wrapped SQLite file layer and printed with the wall-time ratio
-//   (a sync is mostly waiting, which the CPU-time ratio leaves out).
+//   (a sync is mostly waiting, which the CPU-time ratio leaves out). This
+//   peer stores our encoded text as it is: the encode is our work alone.
+// - The same save with its flush against a peer that does the encode with
+//   the plain libraries too: zlib deflating the key-table bytes on a reused
+//   stream, OpenSSL's Base64, the stored form's JSON put together by hand,
+//   then the same plain SQLite upsert. Its text is compared with ours first
+//   (the same zlib level and parameters give the same bytes).
 // Everything runs interleaved in one process (bench/bench_ratio.h).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -158,7 +165,10 @@ struct Setup {
     std::unique_ptr<SaveDataManager> manager = std::make_unique<SaveDataManager>();
     BucketBase* bucket = nullptr;
     std::string keyTable;
+    // The key table's JSON for each value the saves alternate between.
+    std::string keyTables[2];
     ReusedDeflate peer;
+    std::string peerText;
     std::unique_ptr<PlainSqlite> plain;
     // The bucket's stored text for each value the saves alternate between.
     std::string stored[2];
@@ -191,17 +201,20 @@ void TimedFlushes(benchmark::State& state, const char* side, Save&& save) {
         n > 0 ? static_cast<double>(s_setup->syncs->Syncs() - syncsBefore) / static_cast<double>(n) : 0.0;
 }
 
+// Both sides alternate between the bucket's two values: a bucket set again to
+// what its last save wrote is not encoded again.
 void BM_BucketSave_Ours(benchmark::State& state) {
+    int64_t n = 0;
     for (auto _ : state) {
-        // Setting a value again marks the bucket dirty without changing its bytes.
-        s_setup->manager->SetIntInternal("prize_box_keys", "", 2);
+        s_setup->manager->SetIntInternal("prize_box_keys", "", 2 + static_cast<int>(n++ & 1));
         s_setup->bucket->SaveToDisk();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_setup->keyTable.size()));
 }
 
 void BM_BucketSave_Peer(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(s_setup->peer.Compress(s_setup->keyTable));
+    int64_t n = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(s_setup->peer.Compress(s_setup->keyTables[n++ & 1]));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_setup->keyTable.size()));
 }
 
@@ -216,6 +229,25 @@ void BM_BucketSaveFlush_Ours(benchmark::State& state) { TimedFlushes(state, "our
 
 void BM_BucketSaveFlush_Peer(benchmark::State& state) {
     TimedFlushes(state, "peer", [](int64_t n) { return s_setup->plain->Upsert(BUCKET, s_setup->stored[n & 1]); });
+}
+
+// The stored form's text built from the key table with zlib and OpenSSL, into a reused text.
+const std::string& PeerStoredForm(const std::string& keyTable) {
+    static const std::string PREFIX = "{\"version\":\"1.1.3.2185\", \"compressed\":true, \"data\":\"";
+    const std::size_t packed = s_setup->peer.Compress(keyTable);
+    std::string& text = s_setup->peerText;
+    text.resize(PREFIX.size() + (packed + 2) / 3 * 4 + 1);
+    std::copy(PREFIX.begin(), PREFIX.end(), text.begin());
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data() + PREFIX.size()),
+                                        s_setup->peer.Data(), static_cast<int>(packed));
+    text.resize(PREFIX.size() + static_cast<std::size_t>(written));
+    text += "\"}";
+    return text;
+}
+
+void BM_BucketSaveFlush_PeerEncode(benchmark::State& state) {
+    TimedFlushes(state, "peer encode",
+                 [](int64_t n) { return s_setup->plain->Upsert(BUCKET, PeerStoredForm(s_setup->keyTables[n & 1])); });
 }
 
 // The store's part alone: the stored text set and flushed.
@@ -248,6 +280,8 @@ bool SameRows(Setup& setup) {
         if (!setup.plain->Upsert(BUCKET, setup.stored[n])) return false;
         auto reopened = Platform::KeyValueStore::Open((setup.dir / "prefs.sqlite").string());
         if (reopened->GetString(BUCKET) != setup.stored[n] || setup.plain->Read(BUCKET) != setup.stored[n]) return false;
+        setup.keyTables[n] = SaveDataCodec::Encode(SVCore::Utils::JsonValue(setup.bucket->GetData())).value_or("");
+        if (PeerStoredForm(setup.keyTables[n]) != setup.stored[n]) return false;
     }
     return setup.stored[0] != setup.stored[1];
 }
@@ -261,23 +295,37 @@ double Percentile(std::vector<double> v, double at) {
 // Syncs per flush of each side, and the wall-time ratio against the peer
 // (min / median / max over runs paired in order).
 void PrintFlushFacts() {
-    const FlushTally& peer = s_tallies["peer"];
-    if (peer.flushes == 0) return;
-    std::printf("SYNCS\tplain SQLite upsert\t%.3f per flush (%lld flushes)\n",
-                static_cast<double>(peer.syncs) / static_cast<double>(peer.flushes), static_cast<long long>(peer.flushes));
-    for (const auto& [side, what] : {std::pair<const char*, const char*>{"ours", "bucket save + Flush"},
-                                     std::pair<const char*, const char*>{"store", "store SetString + Flush"}}) {
-        const FlushTally& ours = s_tallies[side];
-        if (ours.flushes == 0) continue;
+    struct Side {
+        const char* tally;
+        const char* what;
+    };
+    const Side peers[] = {{"peer", "plain SQLite upsert"}, {"peer encode", "zlib + Base64 + plain SQLite upsert"}};
+    for (const Side& p : peers) {
+        const FlushTally& peer = s_tallies[p.tally];
+        if (peer.flushes == 0) continue;
+        std::printf("SYNCS\t%s\t%.3f per flush (%lld flushes)\n", p.what,
+                    static_cast<double>(peer.syncs) / static_cast<double>(peer.flushes),
+                    static_cast<long long>(peer.flushes));
+    }
+    const struct {
+        Side ours;
+        Side peer;
+    } pairs[] = {{{"ours", "bucket save + Flush"}, peers[0]},
+                 {{"ours", "bucket save + Flush"}, peers[1]},
+                 {{"store", "store SetString + Flush"}, peers[0]}};
+    for (const auto& pair : pairs) {
+        const FlushTally& ours = s_tallies[pair.ours.tally];
+        const FlushTally& peer = s_tallies[pair.peer.tally];
+        if (ours.flushes == 0 || peer.flushes == 0) continue;
         std::vector<double> ratios;
         for (std::size_t i = 0; i < std::min(ours.wallPerFlush.size(), peer.wallPerFlush.size()); ++i)
             if (peer.wallPerFlush[i] > 0) ratios.push_back(ours.wallPerFlush[i] / peer.wallPerFlush[i]);
-        std::printf("SYNCS\t%s\t%.3f per flush (%lld flushes)\n", what,
+        std::printf("SYNCS\t%s\t%.3f per flush (%lld flushes)\n", pair.ours.what,
                     static_cast<double>(ours.syncs) / static_cast<double>(ours.flushes), static_cast<long long>(ours.flushes));
-        std::printf("WALL\t%s\tplain SQLite upsert\t%.2f / %.2f / %.2f (min / median / max of %zu runs; "
+        std::printf("WALL\t%s\t%s\t%.2f / %.2f / %.2f (min / median / max of %zu runs; "
                     "%.3f ms vs %.3f ms per flush, medians)\n",
-                    what, Percentile(ratios, 0), Percentile(ratios, 0.5), Percentile(ratios, 1), ratios.size(),
-                    Percentile(ours.wallPerFlush, 0.5) * 1e3, Percentile(peer.wallPerFlush, 0.5) * 1e3);
+                    pair.ours.what, pair.peer.what, Percentile(ratios, 0), Percentile(ratios, 0.5), Percentile(ratios, 1),
+                    ratios.size(), Percentile(ours.wallPerFlush, 0.5) * 1e3, Percentile(peer.wallPerFlush, 0.5) * 1e3);
     }
 }
 
@@ -287,6 +335,7 @@ BENCHMARK(BM_BucketSave_Ours);
 BENCHMARK(BM_BucketSave_Peer);
 BENCHMARK(BM_BucketSaveFlush_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BucketSaveFlush_Peer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BucketSaveFlush_PeerEncode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreFlush_Ours)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -309,8 +358,10 @@ int main(int argc, char** argv) {
     const int status = BenchRatio::Main(
         argc, argv,
         {{"bucket save, CPU part (" + size + ")", "zlib deflate, reused stream", "BM_BucketSave_Ours", "BM_BucketSave_Peer"},
-         {"bucket save + Flush (" + size + ")", "plain SQLite upsert, WAL, same sync level", "BM_BucketSaveFlush_Ours",
-          "BM_BucketSaveFlush_Peer"},
+         {"bucket save + Flush (" + size + ")", "plain SQLite upsert, WAL, same sync level (our text, no encode)",
+          "BM_BucketSaveFlush_Ours", "BM_BucketSaveFlush_Peer"},
+         {"bucket save + Flush (" + size + ")", "zlib + Base64 + plain SQLite upsert, WAL, same sync level",
+          "BM_BucketSaveFlush_Ours", "BM_BucketSaveFlush_PeerEncode"},
          {"store SetString + Flush (the saved bucket's text)", "plain SQLite upsert, WAL, same sync level",
           "BM_StoreFlush_Ours", "BM_BucketSaveFlush_Peer"}});
     PrintFlushFacts();

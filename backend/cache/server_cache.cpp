@@ -260,11 +260,13 @@ void SetAsideIfNotRegular(const std::string& path) {
     }
 }
 
-// Frames the graph into a temporary file, then moves the first generation to
-// the second and the temporary file into the first, under the lock: a crash
-// at any point leaves the previous content readable. Something other than a
-// regular file in one of the three places is moved aside first, so it cannot
-// block this and every later write.
+// Frames the graph into a temporary file (written and synced in place: the
+// renames below are what make the write atomic), then moves the first
+// generation to the second and the temporary file into the first, and syncs
+// the directory so that the new first generation is durable once this
+// answers true; all under the lock. A crash at any point leaves the previous
+// content readable. Something other than a regular file in one of the three
+// places is moved aside first, so it cannot block this and every later write.
 bool WriteFramedFile(std::mutex& lock, const std::string& dataPath, const std::vector<uint8_t>& graph) {
     std::lock_guard<std::mutex> guard(lock);
     const auto fail = [](const std::string& reason) {
@@ -281,7 +283,7 @@ bool WriteFramedFile(std::mutex& lock, const std::string& dataPath, const std::v
     const std::string second = Generation(dataPath, 2);
     const std::string temporary = first + ServerCache::WRITE_TEMPORARY_SUFFIX;
     for (const std::string* path : {&first, &second, &temporary}) SetAsideIfNotRegular(*path);
-    if (!Platform::FileSystem::WriteFileAtomic(temporary, file, 0600)) return fail("cannot write " + temporary);
+    if (!Platform::FileSystem::WriteNewFileSynced(temporary, file, 0600)) return fail("cannot write " + temporary);
     std::error_code ec;
     if (Platform::FileSystem::Exists(first)) {
         std::filesystem::rename(first, second, ec);
@@ -292,6 +294,7 @@ bool WriteFramedFile(std::mutex& lock, const std::string& dataPath, const std::v
     }
     std::filesystem::rename(temporary, first, ec);
     if (ec) return fail("cannot rename the new first generation: " + ec.message());
+    Platform::FileSystem::SyncDirectoryOf(first);
     return true;
 }
 

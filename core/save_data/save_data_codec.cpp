@@ -26,6 +26,17 @@ std::optional<std::string> SaveDataCodec::Compress(std::string_view text) {
     }
 }
 
+bool SaveDataCodec::AppendCompressed(std::string_view text, std::string& out) {
+    const std::size_t before = out.size();
+    try {
+        Utils::Compression::AppendCompressedGZip(text, out);
+        return true;
+    } catch (const std::exception&) {
+        out.resize(before);
+        return false;
+    }
+}
+
 std::optional<std::string> SaveDataCodec::Decompress(std::string_view packed) {
     return Utils::Compression::DecompressStringGZip(packed);
 }

@@ -18,6 +18,9 @@ public:
     static std::optional<Utils::JsonValue> Decode(std::string_view text);
     // Base64 of the gzip of the text's bytes; nullopt when compressing fails.
     static std::optional<std::string> Compress(std::string_view text);
+    // The same text appended to `out`; false (and `out` as it was) when
+    // compressing fails.
+    static bool AppendCompressed(std::string_view text, std::string& out);
     // The reverse; nullopt when the text is not Base64 of a gzip stream.
     static std::optional<std::string> Decompress(std::string_view packed);
 };

@@ -7,9 +7,20 @@
 namespace SVCore::Utils {
 
 std::string Compression::CompressStringGZip(std::string_view inputString) {
-    if (TextEncoding::IsValidUtf8(inputString))
-        return Platform::Crypto::Base64Encode(Platform::Gzip::Compress(inputString));
-    return Platform::Crypto::Base64Encode(Platform::Gzip::Compress(TextEncoding::SanitizeUtf8(inputString)));
+    std::string out;
+    AppendCompressedGZip(inputString, out);
+    return out;
+}
+
+void Compression::AppendCompressedGZip(std::string_view inputString, std::string& out) {
+    std::string sanitized;
+    if (!TextEncoding::IsValidUtf8(inputString)) {
+        sanitized = TextEncoding::SanitizeUtf8(inputString);
+        inputString = sanitized;
+    }
+    const auto stream =
+        Platform::Gzip::CompressInPlace(reinterpret_cast<const uint8_t*>(inputString.data()), inputString.size());
+    Platform::Crypto::Base64EncodeAppend(stream.data(), stream.size(), out);
 }
 
 std::optional<std::string> Compression::DecompressStringGZip(std::string_view compressedString) {

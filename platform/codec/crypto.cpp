@@ -59,21 +59,25 @@ Bytes HmacSha256(std::string_view key, std::string_view data) {
 }
 
 std::string Base64Encode(const uint8_t* data, std::size_t size) {
-    if (size == 0) return {};
     std::string out;
+    Base64EncodeAppend(data, size, out);
+    return out;
+}
+
+void Base64EncodeAppend(const uint8_t* data, std::size_t size, std::string& out) {
+    if (size == 0) return;
     // Encoded in chunks whose length is a multiple of 3, so the blocks join
     // without padding; each written in place (one byte more for the NUL).
     constexpr std::size_t CHUNK = 3 * 1024 * 1024;
-    out.reserve(((size + 2) / 3) * 4 + 1);
+    out.reserve(out.size() + Base64EncodedSize(size) + 1);
     for (std::size_t offset = 0; offset < size; offset += CHUNK) {
         std::size_t n = std::min(CHUNK, size - offset);
         const std::size_t at = out.size();
-        out.resize(at + ((n + 2) / 3) * 4 + 1);
+        out.resize(at + Base64EncodedSize(n) + 1);
         int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at), data + offset,
                                       static_cast<int>(n));
         out.resize(at + static_cast<std::size_t>(written));
     }
-    return out;
 }
 
 std::optional<Bytes> Base64Decode(std::string_view text) {

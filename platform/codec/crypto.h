@@ -17,6 +17,10 @@ Bytes Md5(std::string_view data);
 Bytes HmacSha256(std::string_view key, std::string_view data);
 // Standard alphabet, padded, no line breaks.
 std::string Base64Encode(const uint8_t* data, std::size_t size);
+// The same text appended to `out` (written in place, no text of its own).
+void Base64EncodeAppend(const uint8_t* data, std::size_t size, std::string& out);
+// Length of the Base64 text of `size` bytes.
+constexpr std::size_t Base64EncodedSize(std::size_t size) { return (size + 2) / 3 * 4; }
 inline std::string Base64Encode(const Bytes& b) { return Base64Encode(b.data(), b.size()); }
 inline std::string Base64Encode(std::string_view s) {
     return Base64Encode(reinterpret_cast<const uint8_t*>(s.data()), s.size());

@@ -36,9 +36,11 @@ public:
         if (deflateReset(&m_stream) != Z_OK) throw std::runtime_error("deflateReset failed");
         return m_stream;
     }
-    // Room for at least `size` bytes; kept for the next stream up to KEPT_BYTES.
+    // Room for at least `size` bytes. A buffer grown past KEPT_BYTES is not
+    // kept for a smaller stream (the previous stream's view ends here anyway).
     uint8_t* Buffer(std::size_t size) {
-        if (size > m_capacity) {
+        if (size > m_capacity || (m_capacity > KEPT_BYTES && size <= KEPT_BYTES)) {
+            m_buffer.reset();
             m_buffer.reset(new uint8_t[size]);
             m_capacity = size;
         }
@@ -82,12 +84,22 @@ std::vector<uint8_t> CompressInSlices(z_stream& stream, const uint8_t* data, std
     return out;
 }
 
+ReusedDeflate& ThreadDeflate() {
+    thread_local ReusedDeflate t_deflate;
+    return t_deflate;
+}
+
 }  // namespace
 
-std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size) {
-    thread_local ReusedDeflate t_deflate;
+std::span<const uint8_t> CompressInPlace(const uint8_t* data, std::size_t size) {
+    ReusedDeflate& t_deflate = ThreadDeflate();
     z_stream& stream = t_deflate.Reset();
-    if (size > MAX_SLICE) return CompressInSlices(stream, data, size);
+    if (size > MAX_SLICE) {
+        const std::vector<uint8_t> out = CompressInSlices(stream, data, size);
+        uint8_t* buffer = t_deflate.Buffer(out.size());
+        std::copy(out.begin(), out.end(), buffer);
+        return {buffer, out.size()};
+    }
     // The bound holds the whole stream, so one call finishes it.
     const std::size_t bound = deflateBound(&stream, static_cast<uLong>(size));
     uint8_t* buffer = t_deflate.Buffer(bound);
@@ -96,8 +108,13 @@ std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size) {
     stream.next_out = buffer;
     stream.avail_out = static_cast<uInt>(bound);
     if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
-    std::vector<uint8_t> out(buffer, buffer + stream.total_out);
-    t_deflate.Trim();
+    return {buffer, static_cast<std::size_t>(stream.total_out)};
+}
+
+std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size) {
+    const std::span<const uint8_t> stream = CompressInPlace(data, size);
+    std::vector<uint8_t> out(stream.begin(), stream.end());
+    ThreadDeflate().Trim();
     return out;
 }
 

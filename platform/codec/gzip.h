@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,11 @@ std::vector<uint8_t> Compress(const uint8_t* data, std::size_t size);
 inline std::vector<uint8_t> Compress(std::string_view s) {
     return Compress(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
+// The same stream, left in a buffer that the calling thread reuses: the view
+// is valid until the thread's next Compress or CompressInPlace. For callers
+// that encode the bytes further at once, without a vector of their own. A
+// buffer past 1 MiB is kept only until the thread's next call.
+std::span<const uint8_t> CompressInPlace(const uint8_t* data, std::size_t size);
 // nullopt when the input is not a complete gzip stream or inflates past `maxOutput`.
 std::optional<std::vector<uint8_t>> Decompress(const uint8_t* data, std::size_t size,
                                                std::size_t maxOutput = MAX_DECOMPRESSED_BYTES);

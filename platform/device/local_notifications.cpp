@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
@@ -15,6 +16,11 @@ struct State {
     std::vector<LocalNotifications::Notification> scheduled;
     int32_t nextId = 1;
     int cancelAllCount = 0;
+    // What the schedule file holds, as last read or written (none: unknown
+    // or missing), and the file's path; a write that would not change the
+    // file is skipped.
+    std::optional<std::string> fileText;
+    std::string filePath;
 };
 
 State& S() {
@@ -35,15 +41,25 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-// Keeps the schedule file in step with what is scheduled; a failed write only
-// loses the record of the schedule, never the schedule itself.
+// Keeps the schedule file in step with what is scheduled, written only when
+// its text changes (a run cancels everything at start and on every resume,
+// mostly with nothing scheduled). A failed write only loses the record of the
+// schedule, never the schedule itself.
 void WriteSchedule() {
     std::string text;
     for (const auto& n : S().scheduled)
         text += std::to_string(n.id) + "\t" + std::to_string(n.delaySeconds) + "\t" + Escape(n.title) + "\t" +
                 Escape(n.body) + "\n";
     const auto path = DataRoot::SafeJoin(DataRoot::PersistentDataPath(), LocalNotifications::SCHEDULE_FILE);
-    if (path) FileSystem::WriteFileAtomic(*path, std::string_view(text), 0600);
+    if (!path) return;
+    State& s = S();
+    if (s.filePath != *path) {
+        s.filePath = *path;
+        s.fileText = FileSystem::ReadTextFile(*path, text.size());
+    }
+    if (s.fileText == text) return;
+    if (FileSystem::WriteFileAtomic(*path, std::string_view(text), 0600)) s.fileText = std::move(text);
+    else s.fileText.reset();
 }
 
 }  // namespace

@@ -54,6 +54,14 @@ void SyncDirectory(const std::string& directory) {
     }
 }
 
+// Sets the permission bits, writes and syncs an open new file, and closes it.
+bool WriteSyncAndClose(int fd, const uint8_t* data, std::size_t size, unsigned permissions) {
+    // open() applies the umask; set the exact bits asked for.
+    bool ok = ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, const uint8_t* data, std::size_t size,
@@ -69,10 +77,7 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, std::size_t s
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    // open() applies the umask; set the exact bits asked for.
-    bool ok = ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 && WriteAll(fd, data, size) &&
-              ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    bool ok = WriteSyncAndClose(fd, data, size, permissions);
     if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -81,6 +86,21 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, std::size_t s
     SyncDirectory(directory);
     return true;
 }
+
+bool WriteNewFileSynced(const std::string& path, const uint8_t* data, std::size_t size, unsigned permissions) {
+    if (path.empty() || path.back() == '/') return false;
+    // Removed and created anew (never opened through a link or truncated in place).
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions));
+    if (fd < 0) return false;
+    if (!WriteSyncAndClose(fd, data, size, permissions)) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void SyncDirectoryOf(const std::string& path) { SyncDirectory(ParentOf(path)); }
 
 std::optional<Bytes> ReadFile(const std::string& path, std::size_t maxBytes) {
     // Without O_NONBLOCK a FIFO with no writer would block the open itself;

@@ -26,6 +26,17 @@ inline bool WriteFileAtomic(const std::string& path, std::string_view text, unsi
     return WriteFileAtomic(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), permissions);
 }
 
+// Writes `size` bytes to a new file at `path` (anything but a directory already
+// there is removed first) and syncs it, without a rename: for a caller that renames the
+// file into place itself, then calls SyncDirectoryOf. False (and no file at
+// `path`) on any failure.
+bool WriteNewFileSynced(const std::string& path, const uint8_t* data, std::size_t size, unsigned permissions = 0644);
+inline bool WriteNewFileSynced(const std::string& path, const Bytes& bytes, unsigned permissions = 0644) {
+    return WriteNewFileSynced(path, bytes.data(), bytes.size(), permissions);
+}
+// Makes the creations, renames and removals done in `path`'s directory durable.
+void SyncDirectoryOf(const std::string& path);
+
 inline constexpr std::size_t NO_SIZE_LIMIT = std::numeric_limits<std::size_t>::max();
 
 // Whole contents of a regular file; nullopt when missing, unreadable, not a

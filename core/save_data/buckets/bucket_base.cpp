@@ -1,11 +1,13 @@
 #include "core/save_data/buckets/bucket_base.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
 #include "core/save_data/save_data_codec.h"
 #include "core/save_data/save_data_hooks.h"
+#include "platform/codec/crypto.h"
 #include "platform/storage/key_value_store.h"
 
 namespace SVCore::SaveData {
@@ -81,6 +83,19 @@ void BucketBase::DeleteAll() {
 
 // ---- storage ----
 
+namespace {
+// The table's compact JSON. The writer takes a value, so the table is lent to
+// one and taken back (even when the writer throws) rather than copied.
+std::optional<std::string> KeyTableJson(JsonTable& table) {
+    struct Lent {
+        JsonTable& table;
+        JsonValue value;
+        ~Lent() { table = std::move(value.AsTable()); }
+    } lent{table, JsonValue(std::move(table))};
+    return SaveDataCodec::Encode(lent.value);
+}
+}  // namespace
+
 std::optional<JsonTable> BucketBase::CompressedFormOf(std::string_view keyTableJson) {
     auto compressed = SaveDataCodec::Compress(keyTableJson);
     if (!compressed) return std::nullopt;
@@ -93,13 +108,15 @@ std::optional<JsonTable> BucketBase::CompressedFormOf(std::string_view keyTableJ
 
 std::optional<std::string> BucketBase::StoredFormOf(std::string_view keyTableJson) {
     // The JSON of CompressedFormOf's table, written directly: the Base64 text
-    // needs no escapes, so it is appended once rather than copied into a
-    // table and scanned again by the writer.
-    auto compressed = SaveDataCodec::Compress(keyTableJson);
+    // needs no escapes, so it is encoded straight into the output rather than
+    // copied into a table and scanned again by the writer.
     auto version = SaveDataCodec::Encode(JsonValue(SaveDataHooks::ApplicationVersion()));
-    if (!compressed || !version) return std::nullopt;
+    if (!version) return std::nullopt;
     std::string out;
-    out.reserve(compressed->size() + version->size() + 48);
+    // Room for a key table that compresses to half or better (a larger one
+    // grows once, to the exact size).
+    const std::size_t guess = std::min<std::size_t>(keyTableJson.size() / 2 + 64, 1024 * 1024);
+    out.reserve(version->size() + 48 + Platform::Crypto::Base64EncodedSize(guess));
     out += "{\"";
     out += KEY_VERSION;
     out += "\":";
@@ -109,7 +126,7 @@ std::optional<std::string> BucketBase::StoredFormOf(std::string_view keyTableJso
     out += "\":true, \"";
     out += KEY_DATA;
     out += "\":\"";
-    out += *compressed;
+    if (!SaveDataCodec::AppendCompressed(keyTableJson, out)) return std::nullopt;
     out += "\"}";
     return out;
 }
@@ -125,14 +142,27 @@ void BucketBase::SaveToDisk() {
     // In every refusal below the stored entry stays as it is and the changes
     // pending, rather than good data being replaced by nothing or by an entry
     // that can never be read back.
-    const auto keyTable = SaveDataCodec::Encode(JsonValue(m_data));
+    auto keyTable = KeyTableJson(m_data);
     if (!keyTable) {
         SaveDataHooks::Warning("save bucket " + GetBucketKey() + " holds a value that cannot be written; not saved");
         return;
     }
+    Platform::KeyValueStore& store = Platform::KeyValueStore::Default();
+    const std::string key = GetBucketKey();
+    std::string version = SaveDataHooks::ApplicationVersion();
+    if (m_lastWrite && m_lastWrite->keyTable == *keyTable && m_lastWrite->version == version) {
+        // Set again to what it held: the text is the last write's (rewritten
+        // only when the store no longer holds it, e.g. after a deletion).
+        if (store.GetString(key) != m_lastWrite->stored) store.SetString(key, m_lastWrite->stored);
+        m_needsSaveToDisk = false;
+        return;
+    }
+    m_lastWrite.reset();
     std::optional<std::string> output;
+    bool compressed = false;
     if (keyTable->size() <= MAX_STORED_BYTES) {
         output = StoredFormOf(*keyTable);
+        compressed = output.has_value();
         if (!output) output = *keyTable;  // the plain form
     }
     if (!output || output->size() > MAX_STORED_BYTES) {
@@ -140,8 +170,10 @@ void BucketBase::SaveToDisk() {
                                std::to_string(MAX_STORED_BYTES) + " bytes of JSON and could not be read back; not saved");
         return;
     }
-    Platform::KeyValueStore::Default().SetString(GetBucketKey(), *output);
+    store.SetString(key, *output);
     m_needsSaveToDisk = false;
+    if (compressed && keyTable->size() <= REMEMBERED_BYTES)
+        m_lastWrite = LastWrite{std::move(*keyTable), std::move(version), std::move(*output)};
 }
 
 std::optional<JsonTable> BucketBase::BuildDecompressedData(const JsonTable& data, std::string* error) {

@@ -84,9 +84,11 @@ public:
     void DeleteAll();
 
     // ---- storage ----
-    // Writes the bucket when it is dirty; a clean bucket is not written. A key
-    // table that cannot be written, or one past MAX_STORED_BYTES, keeps the
-    // stored entry and the changes pending, with a warning.
+    // Writes the bucket when it is dirty; a clean bucket is not written, nor
+    // is a dirty one whose key table and version are those of its last write
+    // while the store still holds that write's text. A key table that cannot
+    // be written, or one past MAX_STORED_BYTES, keeps the stored entry and the
+    // changes pending, with a warning.
     void SaveToDisk();
     // Replaces the key table with the stored one (empty when absent, damaged
     // or past MAX_STORED_BYTES).
@@ -120,6 +122,18 @@ protected:
     std::set<std::string, std::less<>> m_keysToIgnoreOnServerLoad;
     bool m_needsSaveToDisk = false;
     bool m_recievedRecentServerData = false;
+
+private:
+    // The last write's key-table JSON, version and stored text, kept for key
+    // tables up to REMEMBERED_BYTES: the same table and version compress to
+    // the same text, so a save that would repeat it is not encoded again.
+    struct LastWrite {
+        std::string keyTable;
+        std::string version;
+        std::string stored;
+    };
+    static constexpr std::size_t REMEMBERED_BYTES = 256 * 1024;
+    std::optional<LastWrite> m_lastWrite;
 };
 
 }  // namespace SVCore::SaveData

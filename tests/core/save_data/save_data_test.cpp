@@ -433,6 +433,45 @@ TEST_F(SaveDataWritesTest, AValueJsonCannotHoldKeepsTheStoredBucketAndStaysPendi
     EXPECT_EQ(KeyTableOf(Store().GetString("BUCKET_USE_STATS")), R"({"stats_boot_count":4, "stats_session_count":1})");
 }
 
+// A bucket set again to what its last write holds is not encoded or written
+// again; it is written again when the store lost that write, and when the
+// application version changed.
+TEST_F(SaveDataWritesTest, ABucketSetBackToItsLastWriteIsNotWrittenAgainWhileTheStoreHoldsIt) {
+    auto& m = Start();
+    m.SetIntInternal("stats_boot_count", "", 3);
+    ASSERT_TRUE(m.Save());
+    const std::string written = Store().GetString("BUCKET_USE_STATS");
+
+    m.SetIntInternal("stats_boot_count", "", 3);
+    ASSERT_TRUE(m.GetBucketForKey("stats_boot_count")->NeedsSaveToDisk());
+    m.SaveToDisk();
+    EXPECT_FALSE(Store().HasPendingChanges());
+    EXPECT_FALSE(m.GetBucketForKey("stats_boot_count")->NeedsSaveToDisk());
+
+    struct Case {
+        const char* what;
+        void (*lose)(Platform::KeyValueStore&);
+    };
+    const Case cases[] = {
+        {"entry deleted", [](Platform::KeyValueStore& s) { s.DeleteKey("BUCKET_USE_STATS"); }},
+        {"entry replaced", [](Platform::KeyValueStore& s) { s.SetString("BUCKET_USE_STATS", "{}"); }},
+        {"store emptied", [](Platform::KeyValueStore& s) { s.DeleteAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.lose(Store());
+        ASSERT_TRUE(Store().Flush());
+        m.SetIntInternal("stats_boot_count", "", 3);
+        ASSERT_TRUE(m.Save());
+        EXPECT_EQ(Store().GetString("BUCKET_USE_STATS"), written);
+    }
+
+    Platform::DeviceInfo::SetApplicationVersion("9.9");
+    m.SetIntInternal("stats_boot_count", "", 3);
+    ASSERT_TRUE(m.Save());
+    EXPECT_EQ(Store().GetString("BUCKET_USE_STATS"), SaveDataTesting::CurrentForm(KeyTableOf(written), "9.9"));
+}
+
 TEST_F(SaveDataWritesTest, AKeyTablePastWhatTheLoaderReadsIsNotSavedAndTheStoredEntryKept) {
     constexpr std::size_t MAX = SVCore::SaveData::BucketBase::MAX_STORED_BYTES;
     auto& m = Start();

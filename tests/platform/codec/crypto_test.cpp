@@ -61,6 +61,20 @@ TEST(CryptoTest, Base64EncodesAndDecodesReferenceVectors) {
     }
 }
 
+// Appending writes the same text after what the destination holds, one
+// internal chunk and more included.
+TEST(CryptoTest, Base64AppendsAfterTheDestinationsText) {
+    const Bytes large = Platform::Crypto::SecureRandomBytes(3 * 1024 * 1024 + 2);
+    const Bytes inputs[] = {{}, {'f'}, {'f', 'o'}, {'f', 'o', 'o'}, {0xff, 0x00, 0xfe, 0x01}, large};
+    for (const Bytes& input : inputs) {
+        std::string out = "{\"data\":\"";
+        Platform::Crypto::Base64EncodeAppend(input.data(), input.size(), out);
+        const std::string alone = Platform::Crypto::Base64Encode(input);
+        EXPECT_EQ(alone.size(), Platform::Crypto::Base64EncodedSize(input.size()));
+        EXPECT_EQ(out, "{\"data\":\"" + alone) << input.size() << " bytes";
+    }
+}
+
 TEST(CryptoTest, Base64RoundTripsLargeBinaryWithoutLineBreaks) {
     // Larger than one internal encoding chunk, and not a multiple of three.
     Bytes data = Platform::Crypto::SecureRandomBytes(3 * 1024 * 1024 + 7);

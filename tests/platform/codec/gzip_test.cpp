@@ -1,6 +1,7 @@
 #include "platform/codec/gzip.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -72,6 +73,36 @@ TEST(GzipTest, DamagedStreamsFailCleanly) {
     // A zlib (not gzip) stream is refused too.
     Bytes zlibHeader = {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
     EXPECT_FALSE(Inflate(zlibHeader).has_value());
+}
+
+// zlib's own stream at the default level and parameters, from a fresh state.
+Bytes FreshDeflate(const Bytes& data) {
+    z_stream s{};
+    EXPECT_EQ(deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&s, data.size()));
+    s.next_in = const_cast<Bytef*>(data.data());
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+// The reused state and buffer give, stream after stream, the bytes of a fresh
+// state: large and small in turn (a buffer past 1 MiB is given up for a
+// smaller stream), and a view that is the vector form's bytes.
+TEST(GzipTest, ReusedStreamsAreTheBytesOfAFreshState) {
+    Bytes large = Platform::Crypto::SecureRandomBytes(2 * 1024 * 1024);
+    const Bytes inputs[] = {ToBytes("first"), large, ToBytes(std::string(3000, 'k') + "end"), ToBytes(""), large,
+                            ToBytes("{\"a\":1}")};
+    for (const Bytes& input : inputs) {
+        const Bytes expected = FreshDeflate(input);
+        EXPECT_EQ(Platform::Gzip::Compress(input.data(), input.size()), expected) << input.size() << " bytes";
+        const auto view = Platform::Gzip::CompressInPlace(input.data(), input.size());
+        EXPECT_EQ(Bytes(view.begin(), view.end()), expected) << input.size() << " bytes, in place";
+    }
 }
 
 TEST(GzipTest, OutputIsBounded) {

@@ -51,6 +51,30 @@ TEST_F(FileSystemTest, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(FS::ListFiles(m_dir.Path()), std::vector<std::string>{});
 }
 
+// A new file in place: what was at the name is replaced, never written
+// through (a link's target and another name of the old file keep their
+// bytes), with the asked permissions; a directory in the way is refused.
+TEST_F(FileSystemTest, NewFileInPlaceReplacesWithoutWritingThroughWhatWasThere) {
+    const std::string path = m_dir.File("gen.tmp");
+    ASSERT_TRUE(FS::WriteFileAtomic(m_dir.File("target"), std::string_view("target")));
+    ASSERT_EQ(::symlink(m_dir.File("target").c_str(), path.c_str()), 0);
+    ASSERT_TRUE(FS::WriteNewFileSynced(path, FS::Bytes{'o', 'n', 'e'}, 0600));
+    EXPECT_EQ(FS::ReadTextFile(path), "one");
+    EXPECT_EQ(FS::ReadTextFile(m_dir.File("target")), "target");
+
+    ASSERT_EQ(::link(path.c_str(), m_dir.File("other-name").c_str()), 0);
+    ASSERT_TRUE(FS::WriteNewFileSynced(path, FS::Bytes{'t', 'w', 'o'}, 0600));
+    EXPECT_EQ(FS::ReadTextFile(path), "two");
+    EXPECT_EQ(FS::ReadTextFile(m_dir.File("other-name")), "one");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(FS::CreateDirectories(m_dir.File("blocked/inner")));
+    EXPECT_FALSE(FS::WriteNewFileSynced(m_dir.File("blocked"), FS::Bytes{'x'}));
+    EXPECT_TRUE(FS::IsDirectory(m_dir.File("blocked/inner")));
+}
+
 TEST_F(FileSystemTest, ReadListCreateAndRemove) {
     EXPECT_FALSE(FS::ReadFile(m_dir.File("none")).has_value());
     EXPECT_FALSE(FS::ReadFile(m_dir.Path()).has_value());  // a directory is not a file
