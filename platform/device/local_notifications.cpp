@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/codec/line_escape.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
 #include "platform/reset_hooks.h"
@@ -28,18 +29,7 @@ State& S() {
     return s_state;
 }
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out.push_back(c);
-    }
-    return out;
-}
+using LineEscape::Escape;
 
 // Keeps the schedule file in step with what is scheduled, written only when
 // its text changes (a run cancels everything at start and on every resume,

@@ -3,27 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/codec/line_escape.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
 
 namespace Platform {
 
-namespace {
-
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out.push_back(c);
-    }
-    return out;
-}
-
-}  // namespace
+using LineEscape::Escape;
 
 std::string ServiceCallLog::Path() { return FileSystem::Join(DataRoot::PersistentDataPath(), FILE_NAME); }
 
