@@ -22,6 +22,7 @@
 #include "settings/manager/game_settings_events.h"
 #include "settings/service_layer.h"
 #include "settings/manager/game_settings_manager.h"
+#include "tests/support/backend_client_fixture.h"
 #include "tests/support/backend_fixtures.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
@@ -37,10 +38,7 @@ protected:
     void SetUp() override {
         ServiceTest::SetUp();
         m_backend.SetFixturesDir(TestSupport::BackendFixturesDir());
-        ASSERT_TRUE(m_backend.Start());
-        const auto address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
-        ASSERT_TRUE(address);
-        SVServer::ServerAddressSettings::SetAll(*address);
+        ASSERT_TRUE(TestSupport::StartAsEveryBackEnd(m_backend));
     }
     void TearDown() override {
         m_backend.Stop();

@@ -11,13 +11,18 @@
 
 namespace TestSupport {
 
+bool StartAsEveryBackEnd(LoopbackBackend& backend) {
+    if (!backend.Start()) return false;
+    const std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(backend.BaseUri());
+    if (!address) return false;
+    SVServer::ServerAddressSettings::SetAll(*address);
+    return true;
+}
+
 void BackendClientTest::SetUp() {
     ServiceTest::SetUp();
     m_backend.SetFixturesDir(BackendFixturesDir());
-    ASSERT_TRUE(m_backend.Start());
-    const std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
-    ASSERT_TRUE(address);
-    SVServer::ServerAddressSettings::SetAll(*address);
+    ASSERT_TRUE(StartAsEveryBackEnd(m_backend));
     PrepareClient();
     m_module = std::make_unique<SVServer::ServerModule>(nullptr);
     SVCore::Kestrun::InitialiseServerKestrun(m_module.get());

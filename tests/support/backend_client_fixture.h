@@ -18,6 +18,10 @@
 
 namespace TestSupport {
 
+// Starts the loopback back end and makes it the back end of every
+// environment; false when it cannot start or its address does not parse.
+bool StartAsEveryBackEnd(LoopbackBackend& backend);
+
 class BackendClientTest : public ServiceTest {
 protected:
     void SetUp() override;

@@ -28,6 +28,7 @@
 #include "engine/ui/canvas.h"
 #include "settings/facade/stelvo.h"
 #include "tests/analytics/records/recording_schema_provider.h"
+#include "tests/support/backend_client_fixture.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
 #include "tests/support/recording_doubles.h"
@@ -123,10 +124,7 @@ TEST_F(SendersReachManagerTest, ASwitchPressSendsAnInteractionRecord) {
 }
 
 TEST_F(SendersReachManagerTest, APlayerCreatedOverTheBackEndIsRecordedWithItsId) {
-    ASSERT_TRUE(m_backend.Start());
-    const auto address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
-    ASSERT_TRUE(address);
-    SVServer::ServerAddressSettings::SetAll(*address);
+    ASSERT_TRUE(TestSupport::StartAsEveryBackEnd(m_backend));
     int newPlayers = 0;
     SVServer::Events::ServerEvents::NewPlayer.Subscribe([&](const auto&) { ++newPlayers; });
     Engine::GameObject* device = Engine::GameObject::Create("DeviceSettingsManager");

@@ -16,6 +16,7 @@
 #include "core/facade/kestrun.h"
 #include "engine/game_object.h"
 #include "tests/analytics/analytics_fixture.h"
+#include "tests/support/backend_client_fixture.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
 
@@ -25,10 +26,7 @@ class RouterSendersTest : public AnalyticsTest::AnalyticsServiceTest {
 protected:
     void SetUp() override {
         AnalyticsServiceTest::SetUp();
-        ASSERT_TRUE(m_backend.Start());
-        const auto address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
-        ASSERT_TRUE(address);
-        SVServer::ServerAddressSettings::SetAll(*address);
+        ASSERT_TRUE(TestSupport::StartAsEveryBackEnd(m_backend));
     }
     void TearDown() override {
         m_module.reset();

@@ -21,6 +21,7 @@
 #include "core/facade/kestrun.h"
 #include "core/utils/encryption.h"
 #include "platform/device/advertising_id.h"
+#include "tests/support/backend_client_fixture.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
 #include "tests/support/recording_doubles.h"
@@ -41,10 +42,7 @@ class PlayerHandlerTest : public TestSupport::ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        ASSERT_TRUE(m_backend.Start());
-        const auto address = SVServer::ServerAddress::Parse(m_backend.BaseUri());
-        ASSERT_TRUE(address);
-        SVServer::ServerAddressSettings::SetAll(*address);
+        ASSERT_TRUE(TestSupport::StartAsEveryBackEnd(m_backend));
     }
     void TearDown() override {
         m_module.reset();

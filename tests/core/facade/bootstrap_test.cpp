@@ -45,6 +45,7 @@
 #include "platform/storage/key_value_store.h"
 #include "platform/device/native_plugins.h"
 #include "platform/net/reachability.h"
+#include "tests/support/backend_client_fixture.h"
 #include "tests/support/boot_scene.h"
 #include "tests/support/loopback/loopback_backend.h"
 #include "tests/support/loopback/loopback_client.h"
@@ -460,10 +461,7 @@ TEST_F(PackagedBootPopUpsTest, ForceConnectionRuleRefusesPlayOfflineWithThePacka
 
 TEST_F(PackagedBootPopUpsTest, UpgradeRequiredAnswerShowsThePackagedForceUpgradePopUp) {
     TestSupport::LoopbackBackend backend;
-    ASSERT_TRUE(backend.Start());
-    const std::optional<SVServer::ServerAddress> address = SVServer::ServerAddress::Parse(backend.BaseUri());
-    ASSERT_TRUE(address);
-    SVServer::ServerAddressSettings::SetAll(*address);
+    ASSERT_TRUE(TestSupport::StartAsEveryBackEnd(backend));
     SVServer::RegisterBackendComponentTypes();
     SVServer::ServerModule::InstallInBootstrap();
     // The first request of the run (the new player) is answered 426.
