@@ -9,6 +9,7 @@
 #include "engine/physics/project_layers.h"
 #include "engine/resources.h"
 #include "engine/ui/button.h"
+#include "game/events/gameplay_events.h"
 #include "game/managers/game_manager.h"
 #include "game/level/level_data_manager.h"
 #include "game/level/level_manager.h"
@@ -16,6 +17,7 @@
 #include "game/no_screens_stand_in.h"
 #include "game/player/player.h"
 #include "template/template_component_types.h"
+#include "template/upgrades/upgrade_button.h"
 
 void GameLayer::Install() {
     using json = nlohmann::json;
@@ -23,6 +25,7 @@ void GameLayer::Install() {
     using Engine::PrefabContext;
     Engine::ProjectLayers::Load();
     SVGameplay::RegisterTemplateComponentTypes();
+    UpgradeButton::SetGameStartedEvent(&GameplayEvents::GameStarted);
     ComponentRegistry::Register<LevelManager>(
         Engine::TypeName<LevelManager>(), [](LevelManager& m, const json& f, const PrefabContext&) {
             if (!f.contains("playerTemplate") || f["playerTemplate"].is_null()) return;
