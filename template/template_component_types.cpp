@@ -17,6 +17,8 @@
 #include "template/behaviours/touch_area.h"
 #include "template/economy/coin_widget.h"
 #include "template/economy/resources_widget.h"
+#include "template/cosmetics/cosmetic_manager.h"
+#include "template/cosmetics/pop_up_cosmetic_unlock.h"
 #include "template/upgrades/upgrade_button.h"
 #include "template/level/chunk.h"
 #include "template/level/scenario_manager.h"
@@ -78,6 +80,12 @@ void RegisterBehaviours() {
             ReadRolling(w, f, ctx);
             w.SetResource(f.value("resource", std::string()));
             w.SetTexts(f.value("resourcePrefix", std::string()), f.value("resourceSuffix", std::string()));
+        });
+    ComponentRegistry::Register<PopUpCosmeticUnlock>(
+        TypeName<PopUpCosmeticUnlock>(), [](PopUpCosmeticUnlock& p, const json& f, const PrefabContext& ctx) {
+            p.SetElements(f.contains("displayImage") ? ctx.ResolveComponent<Engine::Image>(f["displayImage"]) : nullptr,
+                          f.contains("displayName") ? ctx.ResolveComponent<Engine::Text>(f["displayName"]) : nullptr);
+            p.GetButtons().BindFields(p, PopUpCosmeticUnlock::BUTTON_HANDLERS, f, ctx);
         });
     ComponentRegistry::Register<UpgradeButton>(
         TypeName<UpgradeButton>(), [](UpgradeButton& b, const json& f, const PrefabContext& ctx) {

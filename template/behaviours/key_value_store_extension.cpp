@@ -9,7 +9,7 @@ int64_t KeyValueStoreExtension::GetLong(std::string_view key, int64_t defaultVal
     const std::string text = Platform::KeyValueStore::Default().GetString(key, "");
     if (text.empty()) return defaultValue;
     std::string_view digits = text;
-    // A leading "+" reads as the number's sign, as the platform's parser takes it.
+    // A leading "+" is a sign too.
     if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
     int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

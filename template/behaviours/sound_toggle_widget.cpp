@@ -1,6 +1,7 @@
 #include "template/behaviours/sound_toggle_widget.h"
 
 #include "core/facade/kestrun.h"
+#include "engine/prefab.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ void SoundToggleWidget::OnMusicTooglePressed() {
         audio->SetSFXEnabled(enabled);
     }
     Show();
+}
+
+void SoundToggleWidget::OnCloned(const Engine::CloneMap& map) {
+    m_on = map.Map(m_on.Get());
+    m_off = map.Map(m_off.Get());
 }
 
 void SoundToggleWidget::Show() {

@@ -18,6 +18,7 @@ public:
 
 protected:
     void Start() override { Show(); }
+    void OnCloned(const Engine::CloneMap& map) override;
 
 private:
     void Show();

@@ -1,8 +1,13 @@
 #include "template/cosmetics/pop_up_cosmetic_unlock.h"
 
+#include "engine/prefab.h"
 #include "engine/routine.h"
 #include "settings/facade/stelvo.h"
 #include "template/cosmetics/cosmetic_manager.h"
+
+const PopUpCosmeticUnlock::Buttons::Entry PopUpCosmeticUnlock::BUTTON_HANDLERS[1] = {
+    {"OnCloseButtonPressed", &PopUpCosmeticUnlock::OnCloseButtonPressed},
+};
 
 void PopUpCosmeticUnlock::Config(std::shared_ptr<CosmeticData> unlockData, std::function<void()> closeCallback,
                                  bool autoClose, bool awardOnClose) {
@@ -14,6 +19,13 @@ void PopUpCosmeticUnlock::Config(std::shared_ptr<CosmeticData> unlockData, std::
         if (auto* name = m_displayName.Get()) name->SetText(Stelvo::GetLocalisedText(m_unlockData->localKey));
     }
     if (autoClose) StartRoutine(CloseAfterDelay());
+}
+
+void PopUpCosmeticUnlock::OnCloned(const Engine::CloneMap& map) {
+    PopUpBase::OnCloned(map);
+    m_displayImage = map.Map(m_displayImage.Get());
+    m_displayName = map.Map(m_displayName.Get());
+    m_buttons.OnCloned(*this, map);
 }
 
 Engine::Routine PopUpCosmeticUnlock::CloseAfterDelay() {

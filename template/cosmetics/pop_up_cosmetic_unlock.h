@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/ui/popups/pop_up_base.h"
+#include "core/ui/popups/pop_up_button_bindings.h"
 #include "engine/ref.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -17,6 +18,10 @@
 
 class PopUpCosmeticUnlock : public SVUserInterface::PopUpBase {
 public:
+    using Buttons = SVUserInterface::PopUpButtonBindings<PopUpCosmeticUnlock>;
+    static const Buttons::Entry BUTTON_HANDLERS[1];
+    Buttons& GetButtons() { return m_buttons; }
+
     static constexpr const char* RESOURCE_PATH = "Prefabs/Popups/PopUpCosmeticUnlock";
     static constexpr float CLOSED_DELAY = 2.0f;
 
@@ -29,6 +34,9 @@ public:
     void OnCloseButtonPressed();
     bool AllowHardBackButtonPress() const override { return false; }
 
+protected:
+    void OnCloned(const Engine::CloneMap& map) override;
+
 private:
     Engine::Routine CloseAfterDelay();
     // Awards and runs the close callback once, then closes.
@@ -40,4 +48,5 @@ private:
     std::function<void()> m_closeCallback;
     bool m_autoAwardUnlock = false;
     bool m_finished = false;
+    Buttons m_buttons;
 };

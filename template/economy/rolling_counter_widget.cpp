@@ -1,5 +1,6 @@
 #include "template/economy/rolling_counter_widget.h"
 
+#include "engine/prefab.h"
 #include "engine/time.h"
 #include "settings/facade/stelvo.h"
 
@@ -8,6 +9,12 @@ void RollingCounterWidget::SetValue(int64_t newValue, bool animate) {
     else if (newValue != m_value) m_followValue = m_value;
     m_value = newValue;
     WriteText();
+}
+
+void RollingCounterWidget::OnCloned(const Engine::CloneMap& map) {
+    BaseBehaviour::OnCloned(map);
+    m_text = map.Map(m_text.Get());
+    m_rolling = false;
 }
 
 void RollingCounterWidget::WriteText() {

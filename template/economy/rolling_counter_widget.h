@@ -46,6 +46,7 @@ protected:
         m_followValue = value;
     }
     int m_valueInterpSpeed = 4;
+    void OnCloned(const Engine::CloneMap& map) override;
 
 private:
     Engine::Routine Roll();

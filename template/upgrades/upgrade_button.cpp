@@ -51,6 +51,24 @@ void UpgradeButton::Awake() {
         if (UpgradeManager* manager = Manager()) name->SetText(manager->GetName(m_type));
 }
 
+void UpgradeButton::OnCloned(const Engine::CloneMap& map) {
+    BaseBehaviour::OnCloned(map);
+    m_name = map.Map(m_name.Get());
+    m_level = map.Map(m_level.Get());
+    m_cost = map.Map(m_cost.Get());
+    m_value = map.Map(m_value.Get());
+    m_button = map.Map(m_button.Get());
+    m_FTUEUpgradeArrow = map.Map(m_FTUEUpgradeArrow.Get());
+    m_uiBlocker = map.Map(m_uiBlocker.Get());
+    m_uiAnimator = map.Map(m_uiAnimator.Get());
+    // The copy is a button of its own: its own life flag and subscriptions.
+    m_alive = std::make_shared<bool>(true);
+    m_moneyToken = {};
+    m_gameStartedToken = {};
+    m_gameStartedEvent = nullptr;
+    m_buttonListener = 0;
+}
+
 void UpgradeButton::OnEnable() { UpdateUI(); }
 
 void UpgradeButton::Start() {

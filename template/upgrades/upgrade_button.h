@@ -82,6 +82,7 @@ protected:
     void OnEnable() override;
     void Start() override;
     void OnDestroy() override;
+    void OnCloned(const Engine::CloneMap& map) override;
 
 private:
     void OnGameStarted();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "core/analytics/economy/progression_schema.h"
 #include "core/analytics/player_interaction_schema.h"
@@ -159,7 +160,9 @@ void UpgradeManager::Upgrade(const std::string& upgradeName, bool videoReward) {
     auto index = IndexOf(upgradeName);
     if (!index) return;
     const int64_t cost = m_upgradeData[*index].GetCost(m_upgradeLevel[*index]);
-    const int32_t level = ++m_upgradeLevel[*index];
+    int32_t& held = m_upgradeLevel[*index];
+    if (held < std::numeric_limits<int32_t>::max()) ++held;
+    const int32_t level = held;
     Stelvo::SetInt(UPGRADE_LEVEL_KEY, level, upgradeName);
     UpgradeUpgraded.Raise(upgradeName);
 

@@ -2,6 +2,7 @@
 // start, the order filter, the next unlock walk, skipped cosmetics coming
 // back, cycling, and the unlock pop-up's award and close.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "settings/document/game_settings.h"
 #include "settings/facade/stelvo.h"
 #include "settings/sections/gameplay/cosmetic_settings.h"
@@ -193,6 +197,45 @@ TEST_F(CosmeticManagerTest, TheUnlockPopUpAwardsAndClosesOnce) {
         EXPECT_FALSE(handle);
         EXPECT_EQ(manager->HasUnlockedCosmetic("A"), award);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The packaged pop-up: its picture and localised name, its close button, and
+// the device's back button that does not close it.
+TEST_F(CosmeticManagerTest, ThePackagedUnlockPopUpShowsTheItemAndClosesByItsButton) {
+    CosmeticManager* manager = Start({"D", "FryingPan"}, {"D", "FryingPan"});
+    Record pan = manager->GetCosmeticFromClientID("FryingPan");
+    pan->localKey = "Cosmetics.FryingPan.Name";
+    pan->displayImage = "UI/Cosmetics/FryingPan";
+    int closed = 0;
+    auto* popUp = SVUserInterface::PopUpBase::ShowPopup<PopUpCosmeticUnlock>(PopUpCosmeticUnlock::RESOURCE_PATH);
+    ASSERT_NE(popUp, nullptr);
+    popUp->Config(pan, [&closed] { ++closed; }, false, true);
+    Engine::GameObject* root = popUp->GetGameObject();
+    std::vector<std::string> texts;
+    for (auto* text : root->GetComponentsInChildren<Engine::Text>()) texts.push_back(text->GetText());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Frying Pan"), texts.end());
+    bool pictured = false;
+    for (auto* image : root->GetComponentsInChildren<Engine::Image>())
+        pictured = pictured || image->Sprite() == "UI/Cosmetics/FryingPan";
+    EXPECT_TRUE(pictured);
+
+    popUp->HandleBackPressed();
+    driver.Step();
+    Engine::Ref<Engine::GameObject> handle = root;
+    ASSERT_TRUE(handle);
+    Engine::Button* close = nullptr;
+    for (auto* button : root->GetComponentsInChildren<Engine::Button>()) close = button;
+    ASSERT_NE(close, nullptr);
+    close->Press();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(manager->HasUnlockedCosmetic("FryingPan"));
+    EXPECT_EQ(manager->GetClientIDOfCurrentCosmetic(), "FryingPan");
+    EXPECT_TRUE(driver.RunUntil([&handle] { return !handle; }, 600));  // after its outro
+    EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
