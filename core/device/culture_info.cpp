@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device/device_info.h"
+
 namespace SVCore {
 
 namespace {
@@ -151,6 +153,15 @@ std::optional<CultureInfo> CultureInfo::GetCultureInfo(std::string_view name) {
     for (const auto& e : Table())
         if (EqualNoCase(e.name, name)) return CultureInfo(e.name, e.nativeName, e.neutral, e.parent, e.group, e.decimal);
     return std::nullopt;
+}
+
+CultureInfo CultureInfo::CurrentCulture() {
+    const std::string language = Platform::DeviceInfo::Language();
+    const std::string region = Platform::DeviceInfo::Region();
+    if (!region.empty())
+        if (auto culture = GetCultureInfo(language + "-" + region)) return *culture;
+    if (auto culture = GetCultureInfo(language)) return *culture;
+    return CultureInfo("", "Invariant Language (Invariant Country)", true, "");
 }
 
 CultureInfo CultureInfo::Parent() const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/number_format.h"
+
 namespace SVCore {
 
 class CultureInfo {
@@ -16,6 +18,9 @@ public:
     // The culture of that name (letters compared without case, "-" between
     // parts), or none when the table does not know it.
     static std::optional<CultureInfo> GetCultureInfo(std::string_view name);
+    // The device's culture: its language and region, else its language
+    // alone, else the invariant culture (empty name, "," and ".").
+    static CultureInfo CurrentCulture();
 
     // The name in its canonical case ("en-GB", "zh-Hant").
     const std::string& Name() const { return m_name; }
@@ -31,6 +36,7 @@ public:
     // no-break space for "fr"), and before decimals.
     const std::string& NumberGroupSeparator() const { return m_groupSeparator; }
     const std::string& NumberDecimalSeparator() const { return m_decimalSeparator; }
+    Utils::NumberFormat::Symbols NumberSymbols() const { return {m_groupSeparator, m_decimalSeparator}; }
 
 private:
     CultureInfo(std::string name, std::string nativeName, bool neutral, std::string parentName,

@@ -3,8 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/device/culture_info.h"
-#include "platform/device/device_info.h"
 
 namespace SVCore::Utils {
 
@@ -283,23 +281,9 @@ std::string Custom(int64_t value, std::string_view format, const NumberFormat::S
 
 }  // namespace
 
-NumberFormat::Symbols NumberFormat::CurrentSymbols() {
-    const std::string language = Platform::DeviceInfo::Language();
-    const std::string region = Platform::DeviceInfo::Region();
-    std::optional<CultureInfo> culture;
-    if (!region.empty()) culture = CultureInfo::GetCultureInfo(language + "-" + region);
-    if (!culture) culture = CultureInfo::GetCultureInfo(language);
-    if (!culture) return Symbols{};
-    return Symbols{culture->NumberGroupSeparator(), culture->NumberDecimalSeparator()};
-}
-
 std::string NumberFormat::Format(int64_t value, std::string_view format, const Symbols& symbols) {
     if (auto standard = Standard(value, format, symbols)) return *standard;
     return Custom(value, format, symbols);
-}
-
-std::string NumberFormat::Format(int64_t value, std::string_view format) {
-    return Format(value, format, CurrentSymbols());
 }
 
 std::string NumberFormat::FormatComposite(std::string_view composite, int64_t value, const Symbols& symbols) {
@@ -329,10 +313,6 @@ std::string NumberFormat::FormatComposite(std::string_view composite, int64_t va
         ++i;
     }
     return out;
-}
-
-std::string NumberFormat::FormatComposite(std::string_view composite, int64_t value) {
-    return FormatComposite(composite, value, CurrentSymbols());
 }
 
 }  // namespace SVCore::Utils

@@ -43,19 +43,14 @@ public:
         std::string decimalSeparator = ".";
     };
 
-    // The symbols of the device's culture (language and region, else the
-    // language alone); "," and "." for a culture the table does not know.
-    static Symbols CurrentSymbols();
-
+    // The symbols of a culture: CultureInfo::NumberSymbols (core/device);
+    // the device's are CultureInfo::CurrentCulture().NumberSymbols().
     static std::string Format(int64_t value, std::string_view format, const Symbols& symbols);
-    // With the device culture's symbols.
-    static std::string Format(int64_t value, std::string_view format);
 
     // A composite text over the one number argument: "{0}" and "{0:format}"
     // write it formatted; "{{" and "}}" are braces; every other brace text
     // (another index, an alignment, a lone brace) stays as written.
     static std::string FormatComposite(std::string_view composite, int64_t value, const Symbols& symbols);
-    static std::string FormatComposite(std::string_view composite, int64_t value);
 };
 
 }  // namespace SVCore::Utils

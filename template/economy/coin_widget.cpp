@@ -1,5 +1,6 @@
 #include "template/economy/coin_widget.h"
 
+#include "core/device/culture_info.h"
 #include "core/text/number_format.h"
 #include "settings/facade/stelvo.h"
 #include "template/economy/simple_bank.h"
@@ -20,6 +21,7 @@ void CoinWidget::OnDestroy() {
 }
 
 std::string CoinWidget::TextOf(int64_t value) const {
-    if (m_localised) return SVCore::Utils::NumberFormat::Format(value, Stelvo::GetLocalisedText(MONEY_FORMAT));
+    if (m_localised) return SVCore::Utils::NumberFormat::Format(value, Stelvo::GetLocalisedText(MONEY_FORMAT),
+                                                          SVCore::CultureInfo::CurrentCulture().NumberSymbols());
     return m_currencyPrefix + std::to_string(value) + m_currencySuffix;
 }

@@ -1,5 +1,6 @@
 #include "template/economy/resources_widget.h"
 
+#include "core/device/culture_info.h"
 #include "core/text/number_format.h"
 #include "template/economy/resources_manager.h"
 
@@ -21,5 +22,7 @@ void ResourcesWidget::OnDestroy() {
 }
 
 std::string ResourcesWidget::TextOf(int64_t value) const {
-    return m_resourcePrefix + SVCore::Utils::NumberFormat::FormatComposite(VALUE_FORMAT, value) + m_resourceSuffix;
+    return m_resourcePrefix + SVCore::Utils::NumberFormat::FormatComposite(
+                                  VALUE_FORMAT, value, SVCore::CultureInfo::CurrentCulture().NumberSymbols()) +
+           m_resourceSuffix;
 }

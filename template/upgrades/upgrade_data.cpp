@@ -1,6 +1,7 @@
 #include "template/upgrades/upgrade_data.h"
 
 #include "core/text/composite_format.h"
+#include "core/device/culture_info.h"
 #include "core/text/number_format.h"
 #include "settings/facade/stelvo.h"
 #include "settings/sections/upgrades/level_cap_settings.h"
@@ -74,7 +75,9 @@ bool UpgradeData::IsAtLevelCap(int32_t level) const {
 }
 
 std::string UpgradeData::GetCostFormatted(int32_t level, std::string_view formatOption, bool localised) const {
-    return Fill(m_costFormat, SVCore::Utils::NumberFormat::Format(GetCost(level), formatOption), localised);
+    return Fill(m_costFormat, SVCore::Utils::NumberFormat::Format(GetCost(level), formatOption,
+                                                                   SVCore::CultureInfo::CurrentCulture().NumberSymbols()),
+                localised);
 }
 
 std::string UpgradeData::GetValueFormatted(int32_t level, bool localised) const {

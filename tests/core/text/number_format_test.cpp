@@ -117,8 +117,9 @@ TEST(NumberFormatTest, CurrentSymbolsComeFromTheDeviceCultureAndDefaultToComma) 
     for (const DeviceCase& c : cases) {
         Platform::DeviceInfo::SetLanguage(c.language);
         Platform::DeviceInfo::SetRegion(c.region);
-        EXPECT_EQ(NumberFormat::Format(1234567, "#,##0"), c.expected) << c.language << "-" << c.region;
-        EXPECT_EQ(NumberFormat::Format(1234567, "n0"), c.expected) << c.language << "-" << c.region;
+        const NumberFormat::Symbols symbols = SVCore::CultureInfo::CurrentCulture().NumberSymbols();
+        EXPECT_EQ(NumberFormat::Format(1234567, "#,##0", symbols), c.expected) << c.language << "-" << c.region;
+        EXPECT_EQ(NumberFormat::Format(1234567, "n0", symbols), c.expected) << c.language << "-" << c.region;
     }
     Platform::DeviceInfo::Reset();
 }
