@@ -4,9 +4,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/events/event_subscription.h"
+#include "engine/prefab.h"
 #include "engine/runtime.h"
+#include "game/game_layer.h"
 #include "game/events/gameplay_events.h"
 #include "tests/game/managers/game_manager_fixture.h"
 
@@ -100,6 +103,31 @@ TEST_F(EnemyRegistryTest, ADestroyedEnemyLeavesTheRegistry) {
     EXPECT_EQ(killed, 1) << "its destruction unregisters it";
     EXPECT_EQ(manager->GetAliveEnemyCount(), 1);
     EXPECT_EQ(manager->TryGetEnemyInRange({0, 0, 0}), other);
+}
+
+TEST_F(EnemyRegistryTest, AnEnemyFromSceneDataCarriesItsRecord) {
+    GameLayer::Install();
+    const auto figure = Engine::Prefab::FromJson(
+        {{"name", "Guard"},
+         {"components",
+          {{{"type", "Enemy"},
+            {"fields",
+             {{"enemyData",
+               {{"enemyDetectionFOV", 90.0},
+                {"enemyDetectionRange", 30.5},
+                {"enemyDetectionTimeMs", 1200},
+                {"enemyLockOnRadius", 7.0}}}}}}}}});
+    Enemy* enemy = Engine::Instantiate(*figure)->GetComponent<Enemy>();
+    ASSERT_NE(enemy, nullptr);
+    const EnemyData data = enemy->GetEnemyData();
+    EXPECT_EQ(data.enemyDetectionFOV, 90.0f);
+    EXPECT_EQ(data.enemyDetectionRange, 30.5f);
+    EXPECT_EQ(data.enemyDetectionTimeMs, 1200);
+    EXPECT_EQ(data.enemyLockOnRadius, 7.0f);
+    EXPECT_TRUE(enemy->HasToBeKilled()) << "a takedown target unless the scene says otherwise";
+    driver.Step();
+    EXPECT_EQ(manager->GetAliveEnemyCount(), 1);
+    EXPECT_TRUE(enemy->IsInitialised());
 }
 
 }  // namespace
