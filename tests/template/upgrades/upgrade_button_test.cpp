@@ -120,9 +120,13 @@ TEST_F(UpgradeButtonTest, TheVideoOfferComesOnTheThirdUnaffordableStart) {
     EXPECT_EQ(offered->GetCostType(), Mode::VIDEO);
     EXPECT_TRUE(m_button->Interactable());
 
-    // Watched: upgraded without coins, back to MONEY, not counted as bought.
+    // Refused: still an offer. Watched: upgraded without coins, back to MONEY, not counted as bought.
     GoOnline();
     m_ads.canShowRewardAd = true;
+    EXPECT_TRUE(m_button->Press());
+    m_ads.FinishRewardAd(SVCore::IAdsManager::VideoResult::Skipped);
+    EXPECT_EQ(offered->GetCostType(), Mode::VIDEO);
+    EXPECT_EQ(Level(), 0);
     EXPECT_TRUE(m_button->Press());
     EXPECT_EQ(m_ads.calls.back(), "ShowUserRequestedAd(upgrade_speed_free)");
     m_ads.FinishRewardAd(SVCore::IAdsManager::VideoResult::Finished);
