@@ -36,7 +36,8 @@ RoutineScheduler::Task* RoutineScheduler::NewTask() {
         m_spare.pop_back();
         return reused;
     }
-    if (m_blocksUsed == m_blocks.size() * TASKS_PER_BLOCK) m_blocks.push_back(std::make_unique<Task[]>(TASKS_PER_BLOCK));
+    if (m_blocksUsed == m_blocks.size() * TASKS_PER_BLOCK)
+        m_blocks.push_back(std::make_unique<Task[]>(TASKS_PER_BLOCK));
     Task* fresh = &m_blocks.back()[m_blocksUsed % TASKS_PER_BLOCK];
     ++m_blocksUsed;
     return fresh;
@@ -227,6 +228,15 @@ void RoutineScheduler::Clear() {
 // ---------------------------------------------------------------- routine glue
 
 namespace Engine::Detail {
-void Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { Routines().Suspend(h, spec); }
-bool IsRoutineRunning(uint64_t id) { return Routines().IsRunning(id); }
+namespace {
+// The engine's parts are made once and never move: every await looks the
+// scheduler up through this one reference instead of through the runtime.
+RoutineScheduler& TheScheduler() {
+    static RoutineScheduler& s_scheduler = Routines();
+    return s_scheduler;
+}
+}  // namespace
+
+void Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { TheScheduler().Suspend(h, spec); }
+bool IsRoutineRunning(uint64_t id) { return TheScheduler().IsRunning(id); }
 }  // namespace Engine::Detail
