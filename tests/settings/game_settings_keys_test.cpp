@@ -198,6 +198,7 @@ const std::vector<KeyCase>& Cases() {
         Key("subscriptionSettings.loopShowAfterXGames", Subscription, &SubscriptionSettings::loopShowAfterXGames, I(25), I(0)),
         Key("subscriptionSettings.privacyAndTermsLink", Subscription, &SubscriptionSettings::privacyAndTermsLink, T("privacyAndTermsLink-Subscription"), None()),
         Key("subscriptionSettings.trialPeriodLength", Subscription, &SubscriptionSettings::trialPeriodLength, I(26), I(0)),
+        Key("subscriptionSettings.subscriptionInventoryItemClientID", Subscription, &SubscriptionSettings::subscriptionInventoryItemClientID, T("subscriptionInventoryItemClientID-Subscription"), None()),
         Key("analyticsSampling.pellorMandatoryEvents", Sampling, &AnalyticsSamplingSettings::pellorMandatoryEvents, Texts({"pellorMandatoryEvents-Sampling-a", "pellorMandatoryEvents-Sampling-b"}), None()),
         Key("analyticsSampling.samplingLists[0].isWhiteList", SamplingList0, &AnalyticsSamplingSettings::List::isWhiteList, B(true), B(false)),
         Key("analyticsSampling.samplingLists[0].providers", SamplingList0, &AnalyticsSamplingSettings::List::providers, Texts({"providers-SamplingList0-a", "providers-SamplingList0-b"}), None()),
