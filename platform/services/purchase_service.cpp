@@ -90,7 +90,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
     return fields;
 }
 
-PurchaseService::State& State() {
+PurchaseService::State& LoadedState() {
     Runtime& r = R();
     const std::string root = DataRoot::PersistentDataPath();
     if (r.state && r.stateRoot == root) return *r.state;
@@ -110,14 +110,14 @@ PurchaseService::State& State() {
 }
 
 void SaveState() {
-    const std::string text = PurchaseService::FormatState(State());
+    const std::string text = PurchaseService::FormatState(LoadedState());
     FileSystem::CreateDirectories(DataRoot::PersistentDataPath());
     if (!FileSystem::WriteFileAtomic(PurchaseService::StatePath(), std::string_view(text), 0600))
         std::fprintf(stderr, "purchase service: cannot write %s\n", PurchaseService::StatePath().c_str());
 }
 
 PurchaseService::Transaction* Find(const std::string& id) {
-    for (auto& t : State().transactions)
+    for (auto& t : LoadedState().transactions)
         if (t.id == id) return &t;
     return nullptr;
 }
@@ -133,7 +133,7 @@ void QueueCompletion(PurchaseService::Transaction& t) {
 }
 
 bool IsNonConsumable(const std::string& productId) {
-    const auto& list = State().nonConsumables;
+    const auto& list = LoadedState().nonConsumables;
     return std::find(list.begin(), list.end(), productId) != list.end();
 }
 
@@ -226,7 +226,7 @@ void PurchaseService::Initialise(const std::vector<std::string>& nonConsumable,
            std::to_string(subscription.size()));
     // Answers meant for an earlier run of the game are gone with it.
     r.queue.clear();
-    State& state = State();
+    State& state = LoadedState();
     for (const std::string& id : nonConsumable)
         if (!IsNonConsumable(id)) state.nonConsumables.push_back(id);
 
@@ -269,7 +269,7 @@ void PurchaseService::Purchase(const std::string& productId) {
         Queue(std::move(a), r.script.purchaseDelay);
         return;
     }
-    State& state = State();
+    State& state = LoadedState();
     Transaction t;
     t.id = "T" + std::to_string(state.nextTransaction++);
     t.productId = r.script.nextCompletionProduct.value_or(productId);
@@ -353,7 +353,7 @@ void PurchaseService::SetDeferredNeverComplete(bool never) { R().script.deferred
 
 void PurchaseService::CompleteDeferred() {
     bool changed = false;
-    for (Transaction& t : State().transactions) {
+    for (Transaction& t : LoadedState().transactions) {
         if (t.state != TransactionState::Pending) continue;
         t.state = TransactionState::Purchased;
         QueueCompletion(t);
@@ -373,7 +373,7 @@ bool PurchaseService::Refund(const std::string& transactionId) {
 // ---- read-back ----
 
 std::vector<std::string> PurchaseService::Calls() { return R().calls; }
-std::vector<PurchaseService::Transaction> PurchaseService::Transactions() { return State().transactions; }
+std::vector<PurchaseService::Transaction> PurchaseService::Transactions() { return LoadedState().transactions; }
 
 void PurchaseService::Reset() { R() = Runtime{}; }
 

@@ -31,7 +31,7 @@ void NoAdsButton::Awake() {
 void NoAdsButton::Start() { Configure(); }
 
 void NoAdsButton::OnDestroy() {
-    SVCore::BaseBehaviour::OnDestroy();
+    SVCore::Utils::BaseBehaviour::OnDestroy();
     m_onProductsFetched.Reset();
     m_onProductPurchased.Reset();
     m_onInventoryFetched.Reset();

@@ -19,7 +19,7 @@ class Button;
 
 namespace SVMarket {
 
-class NoAdsButton : public SVCore::BaseBehaviour {
+class NoAdsButton : public SVCore::Utils::BaseBehaviour {
 public:
     void Press();
     void Configure();
