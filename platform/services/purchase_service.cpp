@@ -216,7 +216,12 @@ std::optional<PurchaseService::State> PurchaseService::ParseState(std::string_vi
 
 // ---- the game's calls ----
 
-void PurchaseService::SetListener(IListener* listener) { R().listener = listener; }
+void PurchaseService::SetListener(IListener* listener) {
+    // Answers meant for a game that went away are gone with it; what it never
+    // confirmed comes back at the next Initialise.
+    if (!listener) R().queue.clear();
+    R().listener = listener;
+}
 
 void PurchaseService::Initialise(const std::vector<std::string>& nonConsumable,
                                  const std::vector<std::string>& consumable,
@@ -224,11 +229,18 @@ void PurchaseService::Initialise(const std::vector<std::string>& nonConsumable,
     Runtime& r = R();
     Record("Initialise " + std::to_string(nonConsumable.size()) + " " + std::to_string(consumable.size()) + " " +
            std::to_string(subscription.size()));
-    // Answers meant for an earlier run of the game are gone with it.
-    r.queue.clear();
     State& state = LoadedState();
     for (const std::string& id : nonConsumable)
         if (!IsNonConsumable(id)) state.nonConsumables.push_back(id);
+
+    // Refunds first, so that the listing finds ownership as it now is.
+    for (Transaction& t : state.transactions) {
+        if (t.state == TransactionState::Refunded && !t.refundReported && IsNonConsumable(t.productId)) {
+            QueuedAnswer a{QueuedAnswer::Kind::Refund, 0, {}, t.productId, t.id, {}};
+            Queue(std::move(a), r.script.listingDelay);
+            t.refundReported = true;
+        }
+    }
 
     QueuedAnswer listing{QueuedAnswer::Kind::Listing, 0, {}, {}, {}, {}};
     r.purchasable.clear();
@@ -246,12 +258,11 @@ void PurchaseService::Initialise(const std::vector<std::string>& nonConsumable,
 
     for (Transaction& t : state.transactions) {
         if (t.state == TransactionState::Pending && !r.script.deferredNever) t.state = TransactionState::Purchased;
-        if (t.state == TransactionState::Purchased) QueueCompletion(t);
-        if (t.state == TransactionState::Refunded && !t.refundReported && IsNonConsumable(t.productId)) {
-            QueuedAnswer a{QueuedAnswer::Kind::Refund, 0, {}, t.productId, t.id, {}};
-            Queue(std::move(a), r.script.listingDelay);
-            t.refundReported = true;
-        }
+        if (t.state != TransactionState::Purchased) continue;
+        const bool queued = std::any_of(r.queue.begin(), r.queue.end(), [&](const QueuedAnswer& a) {
+            return a.kind == QueuedAnswer::Kind::Completion && a.transactionId == t.id;
+        });
+        if (!queued) QueueCompletion(t);
     }
     SaveState();
 }
