@@ -185,8 +185,9 @@ std::vector<ProductManager::ProductPtr> ProductManager::GetAllShopProducts(const
 // ---- buying ----
 
 bool ProductManager::IsStoreVerified(const ProductPtr& product) const {
-    return std::find(m_storeVerifiedProducts.begin(), m_storeVerifiedProducts.end(), product) !=
-           m_storeVerifiedProducts.end();
+    // By code: a later catalogue answer may bring new records of the same products.
+    return std::any_of(m_storeVerifiedProducts.begin(), m_storeVerifiedProducts.end(),
+                       [&](const ProductPtr& p) { return p->code == product->code; });
 }
 
 void ProductManager::BuyProduct(const ProductPtr& product, PurchaseCallback finishedCallback) {

@@ -1,31 +1,23 @@
 #pragma once
-// Shows or hides its object by the remove-ads state b: shown when b equals
-// m_enableOnPurchase (true: shown only once remove-ads is bought; false:
-// shown until it is bought). Set at start and again on ProductsFetched,
-// InventoryFetched and ProductPurchased.
+// Shows its object when the remove-ads state equals m_enableOnPurchase (true: shown only once
+// remove-ads is bought; false: shown until it is bought).
 
-#include "core/events/event_subscription.h"
-#include "engine/component.h"
+#include "store/no_ads/no_ads_state_control.h"
 
 namespace SVMarket {
 
-class NoAdsController : public Engine::Component {
+class NoAdsController : public NoAdsStateControl {
 public:
     void SetEnableOnPurchase(bool value) { m_enableOnPurchase = value; }
-    void Refresh();
 
     // Registers "SVMarket.NoAdsController" with the field "enableOnPurchase".
     static void RegisterComponentType();
 
 protected:
-    void Start() override;
-    void OnDestroy() override;
+    bool ShownWhen(bool bought) const override { return bought == m_enableOnPurchase; }
 
 private:
     bool m_enableOnPurchase = false;
-    SVCore::Events::EventSubscription m_onProductsFetched;
-    SVCore::Events::EventSubscription m_onInventoryFetched;
-    SVCore::Events::EventSubscription m_onProductPurchased;
 };
 
 }  // namespace SVMarket

@@ -1,31 +1,23 @@
 #pragma once
-// Shows or hides its object by the remove-ads state b: shown when b differs
-// from m_noAdsWillTurnOff (true: shown until remove-ads is bought; false:
-// shown only once it is bought). Set at start and again on ProductsFetched,
-// InventoryFetched and ProductPurchased.
+// Shows its object when the remove-ads state differs from m_noAdsWillTurnOff (true: shown until
+// remove-ads is bought; false: shown only once it is bought).
 
-#include "core/events/event_subscription.h"
-#include "engine/component.h"
+#include "store/no_ads/no_ads_state_control.h"
 
 namespace SVMarket {
 
-class PurchasedNoAdsControlsActive : public Engine::Component {
+class PurchasedNoAdsControlsActive : public NoAdsStateControl {
 public:
     void SetNoAdsWillTurnOff(bool value) { m_noAdsWillTurnOff = value; }
-    void Refresh();
 
     // Registers "SVMarket.PurchasedNoAdsControlsActive" with the field "noAdsWillTurnOff".
     static void RegisterComponentType();
 
 protected:
-    void Start() override;
-    void OnDestroy() override;
+    bool ShownWhen(bool bought) const override { return bought != m_noAdsWillTurnOff; }
 
 private:
     bool m_noAdsWillTurnOff = false;
-    SVCore::Events::EventSubscription m_onProductsFetched;
-    SVCore::Events::EventSubscription m_onInventoryFetched;
-    SVCore::Events::EventSubscription m_onProductPurchased;
 };
 
 }  // namespace SVMarket

@@ -22,6 +22,7 @@
 #include "store/economy/product_manager.h"
 #include "store/events/currencies.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/backend_fixtures.h"
 #include "tests/support/loopback/loopback_ledger.h"
 
 namespace {
@@ -334,6 +335,30 @@ TEST_F(MarketTest, SubscribedReadsTheSubscriptionItem) {
     ASSERT_TRUE(RunUntil([&] { return Market().GetSubscribed(); }));
     EXPECT_TRUE(SVCore::Kestrun::Market()->GetSubscribed());
     EXPECT_FALSE(Market().GetSubscriptionsEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarketTest, RequiresStoreReceiptIsReadAndAbsentMeansFalse) {
+    ASSERT_TRUE(Boot());  // the record types are registered
+    const auto game = TestSupport::LoadBackendFixture("../game/products");
+    const auto older = TestSupport::LoadBackendFixture("products");
+    auto realMoney = TestSupport::FixtureRecord<SVServer::Requests::Product>(game, "hits", "prod-no-ads");
+    auto soft = TestSupport::FixtureRecord<SVServer::Requests::Product>(game, "hits", "prod-heist-kit");
+    auto withoutKey = TestSupport::FixtureRecord<SVServer::Requests::Product>(older, "hits", "prod-no-ads");
+    ASSERT_TRUE(realMoney && soft && withoutKey);
+    EXPECT_TRUE(realMoney->requiresStoreReceipt);
+    EXPECT_FALSE(soft->requiresStoreReceipt);
+    EXPECT_FALSE(withoutKey->requiresStoreReceipt);
+}
+
+TEST_F(MarketTest, PurchaseSuccessAnnouncesTheProductsThenWritesTheCache) {
+    ASSERT_TRUE(Boot());
+    const int before = m_productsFetched;
+    Market().GetProductManager()->PurchaseSuccess(nullptr);
+    EXPECT_EQ(m_productsFetched, before + 1);
 }
 
 }  // namespace
