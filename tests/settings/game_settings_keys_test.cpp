@@ -454,8 +454,8 @@ TEST_F(SettingsKeysTest, EachKeyFillsOnlyItsOwnField) {
 TEST_F(SettingsKeysTest, TableCoversEveryRegisteredKeyAndTheFixtureHoldsNoOther) {
     std::set<ClassKey> registered;
     RegisteredKeys(typeid(GameSettings), registered);
-    // 216 keys of the tree and the five document keys.
-    EXPECT_EQ(registered.size(), 221u);
+    // 217 keys of the tree and the five document keys.
+    EXPECT_EQ(registered.size(), 222u);
 
     std::set<ClassKey> covered;
     std::set<std::string> casePaths;
