@@ -143,8 +143,10 @@ bool MutationHistoryManager::AddMutation(ObjectType type, const std::string& mut
         const int32_t c = GetMutationCap(objectKey, type);
         if (c != 0 && s + amount > c) return false;
     }
+    // The cached sum moves by the amount (no walk of the key's entries).
+    const int64_t before = CachedSum(type, objectKey);
     AddEntry(type, mutationType, objectKey, amount, description);
-    CalculateMutation(type, objectKey);
+    ValuesOf(type)[objectKey] = before + amount;
     if (m_batchDepth > 0) {
         m_batchSend = m_batchSend || online;
         if (type == ObjectType::BANK) ++m_batchCurrencyEvents;
