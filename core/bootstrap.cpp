@@ -60,6 +60,7 @@ Engine::Ref<Bootstrap> Bootstrap::s_instance;
 Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
 Bootstrap::AnalyticsModuleFactory Bootstrap::s_analyticsModuleFactory;
+Bootstrap::GDPRModuleFactory Bootstrap::s_gdprModuleFactory;
 
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
@@ -78,6 +79,7 @@ void Bootstrap::ResetStatics() {
     s_serverModuleFactory = nullptr;
     s_gameSettingsModuleFactory = nullptr;
     s_analyticsModuleFactory = nullptr;
+    s_gdprModuleFactory = nullptr;
 }
 
 void Bootstrap::SetServerModuleFactory(ServerModuleFactory factory) { s_serverModuleFactory = std::move(factory); }
@@ -89,6 +91,8 @@ void Bootstrap::SetGameSettingsModuleFactory(GameSettingsModuleFactory factory) 
 void Bootstrap::SetAnalyticsModuleFactory(AnalyticsModuleFactory factory) {
     s_analyticsModuleFactory = std::move(factory);
 }
+
+void Bootstrap::SetGDPRModuleFactory(GDPRModuleFactory factory) { s_gdprModuleFactory = std::move(factory); }
 
 void Bootstrap::RegisterComponentType() {
     Engine::ComponentRegistry::Register<Bootstrap>(
@@ -106,6 +110,8 @@ void Bootstrap::RegisterComponentType() {
                 b.m_serverInterface = ctx.ResolveComponent<Engine::Component>(fields["serverInterface"]);
             if (fields.contains("gameSettingsInterface"))
                 b.m_gameSettingsInterface = ctx.ResolveComponent<Engine::Component>(fields["gameSettingsInterface"]);
+            if (fields.contains("gdprInterface"))
+                b.m_gdprInterface = ctx.ResolveComponent<Engine::Component>(fields["gdprInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
                 std::vector<Engine::GameObject*> order;
                 for (const auto& entry : fields["sceneExecutionOrder"]) order.push_back(ctx.ResolveObject(entry));
@@ -145,6 +151,7 @@ void Bootstrap::RunStartupSequence() {
     // earlier run is left.
     InitLocalPushNotification();
     InitAnalytics();
+    InitGDPR();
     // The consent, ads, cross-promotion, store and rating modules belong to
     // higher layers, which register them with the facade; the cross links,
     // start actions and fan-outs reach them there.
@@ -247,6 +254,14 @@ void Bootstrap::InitAnalytics() {
     Kestrun::InitialiseAnalyticsKestrun(m_analyticsHandler.get(), m_analyticsManager.get());
     if (m_analyticsHandler) m_startedModules.push_back("AnalyticsHandler");
     if (m_analyticsManager) m_startedModules.push_back("AnalyticsManager");
+}
+
+void Bootstrap::InitGDPR() {
+    if (!s_gdprModuleFactory) return;
+    m_gdprManager = s_gdprModuleFactory(m_gdprInterface.Get());
+    if (!m_gdprManager) return;
+    Kestrun::InitialiseGDPRKestrun(m_gdprManager.get());
+    m_startedModules.push_back("GDPRManager");
 }
 
 void Bootstrap::InitLocalisation() {

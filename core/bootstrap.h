@@ -47,6 +47,7 @@ class IServerModule;
 class IGameSettingsModule;
 class IAnalyticsHandler;
 class IAnalyticsManager;
+class IGDPRManager;
 
 class Bootstrap : public Engine::Component {
 public:
@@ -92,6 +93,15 @@ public:
     // analytics modules. Cleared by ResetStatics.
     using AnalyticsModuleFactory = std::function<AnalyticsModules(const std::optional<std::string>& savedPlayerId)>;
     static void SetAnalyticsModuleFactory(AnalyticsModuleFactory factory);
+
+    // The consent module's configuration component (the consent interface).
+    void SetGDPRInterface(Engine::Component* gdprInterface) { m_gdprInterface = gdprInterface; }
+    // Builds and initialises the consent module from its configuration
+    // component (which may be none); it may show the consent pop-up at once.
+    // The analytics layer installs it; without one the start-up sequence has
+    // no consent module. Cleared by ResetStatics.
+    using GDPRModuleFactory = std::function<std::unique_ptr<IGDPRManager>(Engine::Component* gdprInterface)>;
+    static void SetGDPRModuleFactory(GDPRModuleFactory factory);
 
     // The live instance, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
@@ -145,6 +155,7 @@ private:
     void CreateLocalPushNotification();
     void InitLocalPushNotification();
     void InitAnalytics();
+    void InitGDPR();
     void InitNetworkManager();
     void InitAudio();
     void InitHaptics();
@@ -166,6 +177,8 @@ private:
     Engine::Ref<SVAudio::AudioInterface> m_audioInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_gameSettingsInterface;
+    // A component of the boot scene; reads as none once destroyed.
+    Engine::Ref<Engine::Component> m_gdprInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
 
     // Modules, kept for the whole run.
@@ -182,6 +195,7 @@ private:
     std::unique_ptr<IGameSettingsModule> m_gameSettingsManager;
     std::unique_ptr<IAnalyticsHandler> m_analyticsHandler;
     std::unique_ptr<IAnalyticsManager> m_analyticsManager;
+    std::unique_ptr<IGDPRManager> m_gdprManager;
     std::unique_ptr<SVAudio::AudioManager> m_audioManager;
     // A component on the persistent "Haptics" object; none once the engine destroyed it.
     Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
@@ -194,6 +208,7 @@ private:
     static ServerModuleFactory s_serverModuleFactory;
     static GameSettingsModuleFactory s_gameSettingsModuleFactory;
     static AnalyticsModuleFactory s_analyticsModuleFactory;
+    static GDPRModuleFactory s_gdprModuleFactory;
 };
 
 }  // namespace SVCore
