@@ -170,7 +170,9 @@ TEST_P(ConsentRecordTest, TheBackEndsRecordIsReconciledWithTheLocalAnswer) {
     const std::vector<std::string> expected(static_cast<size_t>(c.uploads), "consented@" + std::to_string(answered));
     EXPECT_EQ(Uploads(version), expected);
     EXPECT_EQ(GDPRAnswers::Agreed(version), c.storedAfter);
-    if (!c.storedAfter) EXPECT_EQ(GDPRAnswers::TimeAgreed(version), 0);
+    if (!c.storedAfter) {
+        EXPECT_EQ(GDPRAnswers::TimeAgreed(version), 0);
+    }
     EXPECT_EQ(Consent()->CanTrack(), c.canTrackAfter);
 }
 
