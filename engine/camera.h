@@ -7,6 +7,7 @@
 // front of the camera along its forward axis. Screen points are viewport
 // points times the screen's size in pixels.
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/component.h"
@@ -34,6 +35,11 @@ public:
     float OrthographicSize() const { return m_orthographicSize; }
     void SetOrthographicSize(float halfHeight) { m_orthographicSize = halfHeight; }
 
+    // Layers the camera draws; every layer when created.
+    int32_t CullingMask() const { return m_cullingMask; }
+    void SetCullingMask(int32_t mask) { m_cullingMask = mask; }
+    bool Draws(int layer) const { return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(m_cullingMask) >> layer) & 1u); }
+
     // Width over height: the set value, else the screen's.
     float Aspect() const;
     void SetAspect(float aspect) { m_aspect = aspect; }
@@ -58,6 +64,7 @@ private:
     bool m_orthographic = false;
     float m_orthographicSize = 5.0f;
     std::optional<float> m_aspect;
+    int32_t m_cullingMask = -1;
 };
 
 }  // namespace Engine
