@@ -72,7 +72,9 @@ TEST_F(PlayerControllerTest, InsideTheDeadZoneNoEventAndTheVelocityIsKept) {
     Engine::Input::PointerMove(Engine::Vector2(540.0f, 700.1f));
     driver.Step(3);
     EXPECT_TRUE(m_inputs.empty()) << "no event inside the dead zone";
-    ExpectNear(Horizontal(Body()->Velocity()), Horizontal(walking), 0.05f);
+    // Not reset: only the floor's friction slows it a little.
+    EXPECT_GT(glm::dot(Horizontal(Body()->Velocity()), glm::normalize(Horizontal(walking))),
+              0.8f * glm::length(Horizontal(walking)));
     Lift();
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/ui_animator.h"
+#include "engine/animation/animator.h"
 #include "engine/camera.h"
 #include "engine/physics/layers.h"
 #include "engine/time.h"
@@ -27,7 +28,10 @@ protected:
     static Engine::Camera* Camera() { return Rig()->GetCamera(); }
     static bool DrawsTheBurglar() { return Camera()->Draws(Engine::LayerMask::NameToLayer("Characters")); }
     static std::string BurglarAnim() {
-        return Burglar()->GetGameObject()->GetComponent<SVUserInterface::UIAnimator>()->GetCurrentAnim();
+        const auto info = Burglar()->GetGameObject()->GetComponent<Engine::Animator>()->GetCurrentAnimatorStateInfo(0);
+        for (const char* state : {PlayerFollower::ANIM_MAP_THIRD_PERSON, PlayerFollower::ANIM_UPRIGHT})
+            if (info.IsName(state)) return state;
+        return "other";
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include "core/save_data/buckets/bucket_gameplay.h"
 #include "core/ui/ui_animator.h"
+#include "engine/animation/animator.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -49,8 +50,15 @@ protected:
         collider->SetIsTrigger(tag != nullptr);
         return box;
     }
+    // The state the burglar's animator plays now.
+    static bool Playing(const char* state) {
+        return Burglar()->GetGameObject()->GetComponent<Engine::Animator>()->GetCurrentAnimatorStateInfo(0).IsName(state);
+    }
     static std::string CurrentAnim() {
-        return Burglar()->GetGameObject()->GetComponent<SVUserInterface::UIAnimator>()->GetCurrentAnim();
+        for (const char* state : {Player::ANIM_KELVOREXTRACTION01, Player::ANIM_KELVOREXTRACTIONS02,
+                                  Player::ANIM_KELVOREXTRACTION03, Player::ANIM_TREASURE_FOUND, Player::ANIM_KELVOR_UPRIGHT})
+            if (Playing(state)) return state;
+        return "other";
     }
 };
 
@@ -166,6 +174,7 @@ TEST_F(PlayerTest, StandingUpWaitsUntilTheLowCeilingIsNoLongerAbove) {
     ASSERT_FALSE(Burglar()->IsCrouching());
     const Vector3 under(ceiling->Position().x, Position().y, ceiling->Position().z);
     Burglar()->GetTransform()->SetPosition(under);
+    driver.Step(20);  // the camera rig, the burglar's eye, catches up
     Burglar()->SetCanStand(true);
     driver.Step(10);
     EXPECT_TRUE(Burglar()->IsCrouched()) << "the ray up hits the ceiling";
