@@ -61,6 +61,16 @@ TEST_F(PlayerControllerTest, DragTableAtSensitivityOne) {
     }
 }
 
+TEST_F(PlayerControllerTest, TheSensitivitiesAreReadOnceWhenTheControllerStarts) {
+    StartPlay(1.0f);
+    RecordInput();
+    Stelvo::GetGameSettings()->playerSettings->forwardMovementSensitivity = 3.0f;
+    Drag(0.0f, 200.0f, 3);
+    ASSERT_FALSE(m_inputs.empty());
+    EXPECT_NEAR(m_inputs.back().y, 0.2f, 1e-4f);
+    Lift();
+}
+
 TEST_F(PlayerControllerTest, InsideTheDeadZoneNoEventAndTheVelocityIsKept) {
     StartPlay(1.0f);
     RecordInput();
@@ -113,6 +123,35 @@ TEST_F(PlayerControllerTest, NoDragStartsWhileAnElementIsSelectedOrAnotherScreen
     driver.Step();
     EXPECT_TRUE(controller->IsDragging());
     EXPECT_TRUE(Burglar()->IsMoving());
+    Lift();
+}
+
+// The stand-in's screens with the stun-gun hint showing.
+class HintShowing : public Engine::Component, public IGameScreens {
+public:
+    void PushScreen(ScreenID screen) override { m_screens->PushScreen(screen); }
+    void ReplaceScreen(ScreenID screen) override { m_screens->ReplaceScreen(screen); }
+    void PopScreen() override { m_screens->PopScreen(); }
+    bool IsGameScreenActive() const override { return m_screens->IsGameScreenActive(); }
+    void ResetTaserOffer() override {}
+    bool TryShowTaserPopUp() override { return false; }
+    void SendLevelStartedEvent() override {}
+    bool IsStunGunHintShowing() const override { return true; }
+    NoScreensStandIn* m_screens = nullptr;
+};
+
+TEST_F(PlayerControllerTest, NoDragStartsWhileTheStunGunHintShowsButALiftStillStops) {
+    StartPlay();
+    Drag(0.0f, 600.0f, 2);
+    ASSERT_TRUE(Burglar()->IsMoving());
+    auto* hint = Engine::GameObject::Create("Hint")->AddComponent<HintShowing>();
+    hint->m_screens = Screens();
+    GameScreens::Install(hint);
+    Lift();
+    EXPECT_FALSE(Burglar()->IsMoving()) << "the lift does not depend on movement being allowed";
+    Drag(0.0f, 600.0f, 3);
+    EXPECT_FALSE(Burglar()->IsMoving());
+    EXPECT_LT(glm::length(Horizontal(Body()->Velocity())), 1e-3f);
     Lift();
 }
 

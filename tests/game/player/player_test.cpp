@@ -18,11 +18,11 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime.h"
-#include "game/layers.h"
+#include "game/names/layers.h"
 #include "game/level/player_spawn.h"
 #include "game/loot/treasure_base.h"
 #include "game/player/player_triggers.h"
-#include "game/tags.h"
+#include "game/names/tags.h"
 #include "tests/game/player/burglar_fixture.h"
 #include "tests/support/script_driver.h"
 
@@ -241,6 +241,46 @@ TEST_F(PlayerTest, ThePreBribeMoveStopsShortOfAWall) {
     const float moved = glm::dot(Position() - from, Forward());
     EXPECT_GT(moved, 1.0f);
     EXPECT_LT(moved, 6.0f) << "not through the glass";
+}
+
+TEST_F(PlayerTest, LooksAtItsOwnPositionAreSkippedNotNormalised) {
+    StartPlay();
+    const Vector3 before = Forward();
+    Engine::GameObject* here = Engine::GameObject::Create("Here");
+    here->GetTransform()->SetPosition(Position());
+    bool reached = false;
+    // The timed look, the forced look and the treasure's lock-on at the burglar's own feet.
+    Burglar()->LookAtTransformWithCallback(here->GetTransform(), 0.2f, [&reached] { reached = true; });
+    auto* treasure = here->AddComponent<TreasureBase>();
+    treasure->SetLockOnDistance(10.0f);
+    GameManager::Instance()->RegisterLevelTreasure(treasure);
+    driver.Step(30);
+    EXPECT_TRUE(reached);
+    for (const Vector3& v : {Forward(), Rig()->GetTransform()->Forward()})
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    ExpectNear(Forward(), before);
+}
+
+TEST_F(PlayerTest, ATimedLookEndsWithTheBurglarAndItsCallbackStaysUncalled) {
+    StartPlay();
+    Engine::GameObject* point = Engine::GameObject::Create("Point");
+    point->GetTransform()->SetPosition(Position() + Vector3(10, 0, 0));
+    bool called = false;
+    Burglar()->LookAtTransformWithCallback(point->GetTransform(), 1.0f, [&called] { called = true; });
+    driver.Step(10);
+    Engine::Destroy(Burglar()->GetGameObject());
+    driver.Step(90);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(PlayerTest, TheLastCrouchFrameKeepsThePreviousValues) {
+    StartPlay();
+    const float standing = Capsule()->Height();
+    Burglar()->ToggleCrouch(true);
+    ASSERT_TRUE(driver.RunUntil([] { return !Burglar()->IsCrouching(); }, 60));
+    EXPECT_GT(Capsule()->Height(), standing * 0.5f) << "ratio 1 is never applied";
+    EXPECT_LT(Capsule()->Height(), standing * 0.6f);
+    EXPECT_TRUE(Burglar()->IsCrouched());
 }
 
 class HeldRotationTrigger : public Engine::Component, public IRotationTrigger {
