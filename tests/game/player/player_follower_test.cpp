@@ -108,14 +108,12 @@ TEST_F(PlayerFollowerTest, ARetryKeepsFollowingWithoutAFlyIn) {
 
 TEST_F(PlayerFollowerTest, LeansIntoSidewaysInputOnlyWithoutALock) {
     StartPlay();
-    const float yaw0 = Burglar()->GetTransform()->EulerAngles().y;
     auto rigYaw = [] {
         float d = Rig()->GetTransform()->EulerAngles().y - Burglar()->GetTransform()->EulerAngles().y;
         while (d > 180.0f) d -= 360.0f;
         while (d < -180.0f) d += 360.0f;
         return d;
     };
-    (void)yaw0;
     Drag(600.0f, 0.0f, 30);  // pure sideways, to the right
     EXPECT_NEAR(rigYaw(), PlayerFollower::SLIGHT_TURN_SPEED, 0.5f);
     Combat()->SetTarget(PlayerCombatHandler::LookTarget{Burglar()->GetTransform()->Position() + Vector3(0, 5, 40),
@@ -129,7 +127,7 @@ TEST_F(PlayerFollowerTest, TheHeadBobsOnlyWhileWalkingScaledByTheFrameTime) {
     StartPlay();
     HeadBobber* bobber = Camera()->GetGameObject()->GetComponent<HeadBobber>();
     ASSERT_NE(bobber, nullptr);
-    auto height = [this] { return Camera()->GetTransform()->LocalPosition().y; };
+    auto height = [] { return Camera()->GetTransform()->LocalPosition().y; };
     driver.Step(20);
     EXPECT_EQ(height(), bobber->MidPoint()) << "standing still: at rest";
     float largestAt60 = 0.0f;
