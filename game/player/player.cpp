@@ -23,6 +23,7 @@
 #include "game/screens/game_screens.h"
 #include "game/names/tags.h"
 #include "game/upgrades/player_upgrades.h"
+#include "template/upgrades/upgrade_manager.h"
 #include "settings/document/game_settings.h"
 #include "settings/facade/stelvo.h"
 #include "settings/sections/gameplay/player_settings.h"
@@ -52,7 +53,7 @@ void Player::Awake() {
     m_body = object->GetComponent<Engine::Rigidbody>();
     m_playerController = object->GetComponent<PlayerController>();
     m_collider = object->GetComponent<Engine::CapsuleCollider>();
-    m_onUpgradeUpgraded = SVCore::Events::EventSubscription(PlayerUpgrades::UpgradeUpgraded, this,
+    m_onUpgradeUpgraded = SVCore::Events::EventSubscription(SVGameplay::UpgradeManager::UpgradeUpgraded, this,
                                                             &Player::HandleUpgradeUpgraded);
     m_onEarnedTaser = SVCore::Events::EventSubscription(GameplayEvents::PlayerEarnedTaser, this,
                                                         &Player::HandleGameStarted);

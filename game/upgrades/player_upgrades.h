@@ -1,16 +1,15 @@
 #pragma once
 // PlayerUpgrades: what the burglar asks of the game's upgrades, which live
-// with the economy above: his running speed, the effect template shown when
-// an upgrade is bought, and the upgrade-bought event (the upgrade module
-// raises UpgradeUpgraded with the upgrade's name). Until a module installs
-// its sources the speed is that of upgrade level 0: the saved "player_speed",
-// else the settings' playerStartSpeed; and no upgrade has an effect.
+// with the economy above: his running speed and the effect template shown
+// when an upgrade is bought (the template's UpgradeManager::UpgradeUpgraded
+// says when). Until a module installs its sources the speed is that of
+// upgrade level 0: the saved "player_speed", else the settings'
+// playerStartSpeed; and no upgrade has an effect.
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "core/events/event.h"
 #include "engine/prefab.h"
 #include "platform/reset_hooks.h"
 
@@ -28,12 +27,9 @@ public:
         s_vfxSource = std::move(vfx);
     }
 
-    static inline SVCore::Events::Event<const std::string&> UpgradeUpgraded;
-
     static void Reset() {
         s_speedSource = nullptr;
         s_vfxSource = nullptr;
-        UpgradeUpgraded.Reset();
     }
 
 private:
