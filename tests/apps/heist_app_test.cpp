@@ -486,8 +486,14 @@ TEST_F(HeistAgainstBackEnd, SettingsComeFromTheCacheWhenNoAnswerWasAccepted) {
     m_backend.Script(TestSupport::ScriptedAnswer::Status("", "", 500, 0));
     RunResult failing = Run();
     ASSERT_EQ(failing.exitCode, 0) << failing.output;
-    EXPECT_TRUE(Contains(failing.output, "request GET games-settings: sent once, answered 500 once, failed with code 500 once"))
-        << failing.output;
+    // Each failure lets the next read ask again; the game's per-frame readers (the control hint,
+    // once a burglar is registered) read on, so the count of sends depends on the frames run.
+    const std::size_t settingsLine = failing.output.find("request GET games-settings: sent ");
+    ASSERT_NE(settingsLine, std::string::npos) << failing.output;
+    const std::string line = failing.output.substr(settingsLine, failing.output.find('\n', settingsLine) - settingsLine);
+    EXPECT_TRUE(Contains(line, "answered 500")) << line;
+    EXPECT_TRUE(Contains(line, "failed with code 500")) << line;
+    EXPECT_FALSE(Contains(line, "answered 200")) << line;
     EXPECT_TRUE(Contains(failing.output, "settings from: cache\n")) << failing.output;
     m_backend.ClearScripts();
 }
