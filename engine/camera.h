@@ -9,6 +9,7 @@
 // units, the whole screen by default) scaled to pixels: a camera drawing into
 // part of the screen has that part's pixel size and aspect.
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/component.h"
@@ -36,6 +37,11 @@ public:
     void SetOrthographic(bool orthographic) { m_orthographic = orthographic; }
     float OrthographicSize() const { return m_orthographicSize; }
     void SetOrthographicSize(float halfHeight) { m_orthographicSize = halfHeight; }
+
+    // Layers the camera draws; every layer when created.
+    int32_t CullingMask() const { return m_cullingMask; }
+    void SetCullingMask(int32_t mask) { m_cullingMask = mask; }
+    bool Draws(int layer) const { return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(m_cullingMask) >> layer) & 1u); }
 
     // Width over height: the set value, else the screen's.
     float Aspect() const;
@@ -66,6 +72,7 @@ private:
     bool m_orthographic = false;
     float m_orthographicSize = 5.0f;
     std::optional<float> m_aspect;
+    int32_t m_cullingMask = -1;
     Rect m_viewportRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
