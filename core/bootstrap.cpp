@@ -60,6 +60,7 @@ Engine::Ref<Bootstrap> Bootstrap::s_instance;
 Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
 Bootstrap::AnalyticsModuleFactory Bootstrap::s_analyticsModuleFactory;
+Bootstrap::AdsModuleFactory Bootstrap::s_adsModuleFactory;
 
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
@@ -78,6 +79,7 @@ void Bootstrap::ResetStatics() {
     s_serverModuleFactory = nullptr;
     s_gameSettingsModuleFactory = nullptr;
     s_analyticsModuleFactory = nullptr;
+    s_adsModuleFactory = nullptr;
 }
 
 void Bootstrap::SetServerModuleFactory(ServerModuleFactory factory) { s_serverModuleFactory = std::move(factory); }
@@ -89,6 +91,8 @@ void Bootstrap::SetGameSettingsModuleFactory(GameSettingsModuleFactory factory) 
 void Bootstrap::SetAnalyticsModuleFactory(AnalyticsModuleFactory factory) {
     s_analyticsModuleFactory = std::move(factory);
 }
+
+void Bootstrap::SetAdsModuleFactory(AdsModuleFactory factory) { s_adsModuleFactory = std::move(factory); }
 
 void Bootstrap::RegisterComponentType() {
     Engine::ComponentRegistry::Register<Bootstrap>(
@@ -106,6 +110,8 @@ void Bootstrap::RegisterComponentType() {
                 b.m_serverInterface = ctx.ResolveComponent<Engine::Component>(fields["serverInterface"]);
             if (fields.contains("gameSettingsInterface"))
                 b.m_gameSettingsInterface = ctx.ResolveComponent<Engine::Component>(fields["gameSettingsInterface"]);
+            if (fields.contains("adsInterface"))
+                b.m_adsInterface = ctx.ResolveComponent<Engine::Component>(fields["adsInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
                 std::vector<Engine::GameObject*> order;
                 for (const auto& entry : fields["sceneExecutionOrder"]) order.push_back(ctx.ResolveObject(entry));
@@ -145,6 +151,8 @@ void Bootstrap::RunStartupSequence() {
     // earlier run is left.
     InitLocalPushNotification();
     InitAnalytics();
+    // After the consent module, whose verdict the ad service hears first.
+    InitAds();
     // The consent, ads, cross-promotion, store and rating modules belong to
     // higher layers, which register them with the facade; the cross links,
     // start actions and fan-outs reach them there.
@@ -247,6 +255,18 @@ void Bootstrap::InitAnalytics() {
     Kestrun::InitialiseAnalyticsKestrun(m_analyticsHandler.get(), m_analyticsManager.get());
     if (m_analyticsHandler) m_startedModules.push_back("AnalyticsHandler");
     if (m_analyticsManager) m_startedModules.push_back("AnalyticsManager");
+}
+
+void Bootstrap::InitAds() {
+    if (!s_adsModuleFactory) return;
+    Engine::GameObject* go = CreatePersistentObject(ADS_MANAGER_OBJECT_NAME, true);
+    m_adsManager = s_adsModuleFactory(go, m_adsInterface.Get());
+    if (!m_adsManager) {
+        Engine::Destroy(go);
+        return;
+    }
+    Kestrun::InitialiseAdsKestrun(m_adsManager);
+    m_startedModules.push_back("AdsManager");
 }
 
 void Bootstrap::InitLocalisation() {

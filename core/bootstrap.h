@@ -19,6 +19,7 @@
 
 #include "core/audio/audio_interface.h"
 #include "core/audio/audio_manager.h"
+#include "core/handles/module_handle.h"
 #include "core/haptics/haptics_manager.h"
 #include "core/input/core_input_interface.h"
 #include "core/input/sv_input_controller.h"
@@ -47,6 +48,7 @@ class IServerModule;
 class IGameSettingsModule;
 class IAnalyticsHandler;
 class IAnalyticsManager;
+class IAdsManager;
 
 class Bootstrap : public Engine::Component {
 public:
@@ -79,6 +81,17 @@ public:
     using GameSettingsModuleFactory =
         std::function<std::unique_ptr<IGameSettingsModule>(Engine::Component* gameSettingsInterface)>;
     static void SetGameSettingsModuleFactory(GameSettingsModuleFactory factory);
+
+    // The ads module's configuration component (the ads interface).
+    void SetAdsInterface(Engine::Component* adsInterface) { m_adsInterface = adsInterface; }
+    // Adds the ads module's component to its scene object, initialises it
+    // with its configuration component (which may be none) and answers it.
+    // The ads layer installs it; without one the start-up sequence has no ads
+    // module. Cleared by ResetStatics.
+    using AdsModuleFactory =
+        std::function<ModuleHandle<IAdsManager>(Engine::GameObject* adsObject, Engine::Component* adsInterface)>;
+    static void SetAdsModuleFactory(AdsModuleFactory factory);
+    static constexpr const char* ADS_MANAGER_OBJECT_NAME = "AdsManager";
 
     // The analytics modules, both started: the named-event router and the
     // schema-record manager (either may be none).
@@ -145,6 +158,7 @@ private:
     void CreateLocalPushNotification();
     void InitLocalPushNotification();
     void InitAnalytics();
+    void InitAds();
     void InitNetworkManager();
     void InitAudio();
     void InitHaptics();
@@ -166,6 +180,8 @@ private:
     Engine::Ref<SVAudio::AudioInterface> m_audioInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_gameSettingsInterface;
+    // A component of the boot scene; reads as none once destroyed.
+    Engine::Ref<Engine::Component> m_adsInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
 
     // Modules, kept for the whole run.
@@ -182,6 +198,8 @@ private:
     std::unique_ptr<IGameSettingsModule> m_gameSettingsManager;
     std::unique_ptr<IAnalyticsHandler> m_analyticsHandler;
     std::unique_ptr<IAnalyticsManager> m_analyticsManager;
+    // A component on the persistent "AdsManager" object; none once the engine destroyed it.
+    ModuleHandle<IAdsManager> m_adsManager;
     std::unique_ptr<SVAudio::AudioManager> m_audioManager;
     // A component on the persistent "Haptics" object; none once the engine destroyed it.
     Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
@@ -194,6 +212,7 @@ private:
     static ServerModuleFactory s_serverModuleFactory;
     static GameSettingsModuleFactory s_gameSettingsModuleFactory;
     static AnalyticsModuleFactory s_analyticsModuleFactory;
+    static AdsModuleFactory s_adsModuleFactory;
 };
 
 }  // namespace SVCore

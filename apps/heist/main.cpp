@@ -15,6 +15,7 @@
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/report.h"
 #include "apps/heist/request_log.h"
+#include "ads/ads_layer.h"
 #include "analytics/analytics_layer.h"
 #include "backend/http/server_address.h"
 #include "backend/client/server.h"
@@ -45,6 +46,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
 
     SVGameSettings::ServiceLayer::Install();
     SVAnalytics::AnalyticsLayer::Install();
+    SVAds::AdsLayer::Install();
     GameLayer::Install();
     Engine::Runtime::Instance();
     Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
