@@ -437,4 +437,28 @@ TEST_F(CorePopUpsTest, SafeAreaInsetsTheCanvasRectangle) {
     Platform::DeviceInfo::Reset();
 }
 
+// A pop-up added under the canvas (or taken from it) lays the safe area out again.
+TEST_F(CorePopUpsTest, SafeAreaFollowsTheCanvasHierarchy) {
+    Platform::DeviceInfo::SetScreen(1000, 2000, 400.0f);
+    Platform::DeviceInfo::SetSafeArea({0.0f, 100.0f, 1000.0f, 1850.0f});
+    Engine::GameObject* root = Engine::GameObject::Create("SafeCanvas");
+    root->AddComponent<Engine::Canvas>()->SetRectSize(Engine::Vector2(500.0f, 1000.0f));
+    Engine::GameObject* content = Engine::GameObject::Create("Content", root->GetTransform());
+    auto* rect = content->AddComponent<Engine::RectTransform>();
+    auto* inner = content->AddComponent<Engine::Canvas>();
+    auto* stelvo = content->AddComponent<StelvoCanvas>();
+    stelvo->SetCanvas(inner);
+    driver.Step();
+    ASSERT_FLOAT_EQ(rect->OffsetMin().y, 50.0f);
+    Platform::DeviceInfo::SetSafeArea({0.0f, 200.0f, 1000.0f, 1700.0f});
+    Engine::GameObject* popUp = Engine::GameObject::Create("PopUp", content->GetTransform());
+    EXPECT_FLOAT_EQ(rect->OffsetMin().y, 100.0f);
+    EXPECT_FLOAT_EQ(rect->OffsetMax().y, -50.0f);
+    Platform::DeviceInfo::SetSafeArea({0.0f, 100.0f, 1000.0f, 1850.0f});
+    Engine::Destroy(popUp);
+    driver.Step();
+    EXPECT_FLOAT_EQ(rect->OffsetMin().y, 50.0f);
+    Platform::DeviceInfo::Reset();
+}
+
 }  // namespace
