@@ -15,9 +15,9 @@
 // its request ended changes no state (its records are still made).
 //
 // Banners, the free no-ads time and playable ads are not served yet: the
-// banner operations do nothing and no free time runs. The store's events do
-// not reach it yet either (OnPurchasedNoAds and ConfigureAdsEnabled are the
-// handlers' bodies).
+// banner operations do nothing and no free time runs. Neither the store's
+// events nor the consent module's delayed can-track event reach it yet:
+// HandleStoreStateChanged and GRPREvents_CanTrackEvent are their handlers.
 
 #include <array>
 #include <cstdint>
@@ -107,6 +107,10 @@ public:
     // Ads on unless the no-ads product is owned.
     void ConfigureAdsEnabled();
     void OnPurchasedNoAds() { ConfigureAdsEnabled(); }
+    // The body of the store events' handler (products fetched, inventory
+    // fetched, product purchased): the no-ads state read again (the banner
+    // reload follows once banners are served).
+    void HandleStoreStateChanged() { ConfigureAdsEnabled(); }
     void SetAdsEnabled(bool enabled) { m_adsEnabled = enabled; }
     bool GetAdsEnabled() const { return m_adsEnabled; }
     void OnAdStarted() { m_adStarted = true; }

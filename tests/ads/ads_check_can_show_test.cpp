@@ -16,9 +16,11 @@ class CheckCanShowTest : public AdsTestBase {
 protected:
     // A second boot on the same save data.
     void BootAgain() {
+        SVCore::Kestrun::ResetInstance();
         m_useStats = std::make_unique<SVCore::Stats::UseStatsManager>();
         m_useStats->Initialise(*m_saveData);
         SVCore::Kestrun::InitialiseCoreKestrun(m_saveData.get(), m_useStats.get(), {}, &m_coreUI);
+        SVCore::Kestrun::InitialiseGameSettingsKestrun(m_settings.get());
     }
     // Raises `send` as if it happened `msAgo` milliseconds before now.
     void Ago(int64_t msAgo, void (*send)(const std::string&), const std::string& location) {

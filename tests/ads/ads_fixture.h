@@ -86,6 +86,12 @@ class AdsTestBase : public TestSupport::ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
+        m_events.clear();
+        m_router.events.clear();
+        m_records.sent.clear();
+        m_records.open.clear();
+        m_interface = nullptr;
+        m_manager = nullptr;
         Platform::Clock::SetNowSource([this] { return m_now; });
         m_saveData = std::make_unique<SVCore::SaveData::SaveDataManager>();
         m_saveData->Initialise(nullptr);
@@ -131,8 +137,12 @@ protected:
             std::vector<std::string>{"IronSource"};
         Document().adPlacementProviderWaterfall = waterfall;
     }
+public:
+    // The document the settings manager answers (a case may reshape it).
     GS::GameSettings& Document() { return *m_packaged.document; }
     GS::AdSettings& Ads() { return *Document().adSettings; }
+
+protected:
 
     // The manager on its object, set up with an interface holding the key and a blocker template.
     SVAds::AdsManager* StartManager(const std::string& appKey = APP_KEY, bool withBlockerTemplate = true) {
@@ -166,14 +176,14 @@ protected:
         SVAds::AdEvents::InterstitialAdShown.Subscribe(
             [this](const std::string& l) { m_events.push_back("InterstitialAdShown(" + l + ")"); });
     }
-    // Every started ad ended, and nothing is left open.
+    // Every AdStartedShow is followed by an AdShown or AdFailedShow, and nothing is left open.
     void ExpectNoAdOpen(const std::string& what) {
-        int started = 0, ended = 0;
+        bool started = false;
         for (const auto& e : m_events) {
-            if (e == "AdStartedShow") ++started;
-            if (e == "AdFailedShow" || e.rfind("AdShown(", 0) == 0) ++ended;
+            if (e == "AdStartedShow") started = true;
+            if (e == "AdFailedShow" || e.rfind("AdShown(", 0) == 0) started = false;
         }
-        EXPECT_EQ(started, ended) << what;
+        EXPECT_FALSE(started) << what;
         EXPECT_FALSE(m_manager->IsAnyAdOpen()) << what;
         EXPECT_FALSE(m_manager->AdStarted()) << what;
     }

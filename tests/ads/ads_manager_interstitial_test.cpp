@@ -76,6 +76,7 @@ TEST_F(InterstitialTest, EachRequestEndsWithItsFinishAndTheAdEventsBalanced) {
 
 TEST_F(InterstitialTest, NothingLoadedIsReportedAndALoadStarts) {
     StartManager();
+    driver.Step();  // past the start delay (0)
     int finished = 0;
     m_manager->TryToShowInterstitial(LOCATION, [&finished] { ++finished; });
     EXPECT_EQ(finished, 1);
@@ -96,6 +97,10 @@ TEST_F(InterstitialTest, NoAdsOwnedRefusesAtOnce) {
     EXPECT_EQ(CountCalls(std::string("ShowInterstitial(") + LOCATION + ")"), 0);
     EXPECT_FALSE(m_manager->CanShowIntersitial(LOCATION));
     ExpectNoAdOpen("no-ads");
+    // The store's events read the state again.
+    market.noAds = false;
+    m_manager->HandleStoreStateChanged();
+    EXPECT_TRUE(m_manager->CanShowIntersitial(LOCATION));
 }
 
 // A request while one is open runs its finish at once, and the open one still ends.
@@ -167,12 +172,12 @@ TEST_F(InterstitialTest, TheCloseIsRecordedBeforeTheFinishRuns) {
     Ads().interstitialGlobalCoolDown = 60000;
     StartManager();
     LoadFirstInterstitial();
-    bool nextAllowed = true;
-    m_manager->TryToShowInterstitial(LOCATION, [this, &nextAllowed] {
-        nextAllowed = m_manager->CanShowIntersitial("level_complete");
-    });
+    // The finish asks for the next one at once: the global pause refuses it
+    // before any readiness is asked ("not loaded" would follow otherwise).
+    m_manager->TryToShowInterstitial(LOCATION, [this] { m_manager->TryToShowInterstitial("level_complete", {}); });
     driver.RunFor(3.0);
-    EXPECT_FALSE(nextAllowed);
+    EXPECT_TRUE(Named("ad_interstitial_not_loaded").empty());
+    EXPECT_EQ(CountCalls("ShowInterstitial(level_complete)"), 0);
     EXPECT_EQ(m_events, (std::vector<std::string>{"AdStartedShow", "InterstitialAdShown(level_failed)",
                                                   "AdShown(level_failed)"}));
 }

@@ -76,6 +76,7 @@ TEST_F(RewardedTest, EachScriptedOutcomeGivesOneResult) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
+        m_results.clear();
         if (c.blocker) EnableBlocker();
         StartManager();
         driver.RunFor(1.0);
@@ -101,6 +102,7 @@ TEST_F(RewardedTest, ASkipIsJudgedAfterTwoSecondsOfGameTime) {
     for (const Case c : {Case{1.0f, 1.9, 2.2}, Case{0.5f, 3.8, 4.3}}) {
         TearDown();
         SetUp();
+        m_results.clear();
         StartManager();
         driver.RunFor(1.0);
         Service::QueueRewardedShow({Service::RewardedOutcome::Skip, 0.1, 1.0});

@@ -110,7 +110,9 @@ TEST_F(AdsSetupTest, AMalformedAppKeyInitialisesNoAdUnitAndLogsAnError) {
         StartManager(key);
         EXPECT_TRUE(Service::InitialisedAdUnits().empty()) << key;
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "malformed application key")) << key;
-        if (*key) EXPECT_FALSE(log.Contains(key)) << key;
+        if (*key) {
+            EXPECT_FALSE(log.Contains(key)) << key;
+        }
         // Requests still end.
         int finished = 0;
         m_manager->TryToShowInterstitial(LOCATION, [&finished] { ++finished; });
