@@ -67,6 +67,8 @@ void RaiseDroppingExceptions(F&& raise) {
 
 // ---- set-up ----
 
+AdsManager::~AdsManager() { UnsubscribeProviderEvents(); }
+
 void AdsManager::Initialise(IDelegate* del) {
     m_adsCheckCanShow = std::make_unique<AdsCheckCanShow>();
     if (m_gdprManager) m_adsCheckCanShow->SetGDPRManager(m_gdprManager);
@@ -107,9 +109,18 @@ void Link(bool on, E& event, R* receiver, M member) {
 void AdsManager::SubscribeProviderEvents() {
     if (m_subscribed) return;
     m_subscribed = true;
+    LinkProviderEvents(true);
+}
+
+void AdsManager::UnsubscribeProviderEvents() {
+    if (!m_subscribed) return;
+    m_subscribed = false;
+    LinkProviderEvents(false);
+}
+
+void AdsManager::LinkProviderEvents(bool on) {
     using P = AdsProviderBase;
     using M = AdsManager;
-    const bool on = true;
     Link(on, P::OnInterstitialAdReadyEvent, this, &M::InterstitialReadyEvent);
     Link(on, P::OnInterstitialAdLoadFailedEvent, this, &M::InterstitialLoadFailedEvent);
     Link(on, P::OnInterstitialAdShowSucceededEvent, this, &M::InterstitialShowSuccessEvent);
@@ -132,41 +143,6 @@ void AdsManager::SubscribeProviderEvents() {
     Link(on, P::OnRewardedVideoAdShowFailedEvent, this, &M::RewardedVideoAdShowFailedEvent);
     Link(on, P::OnRewardedVideoAdClickedEvent, this, &M::RewardedVideoClickedEvent);
     // A skip is handled as a close.
-    Link(on, P::OnRewardedVideoAdSkippedEvent, this, &M::RewardedVideoAdClosedEvent);
-    Link(on, P::OnPlayableVideoAdStartedEvent, this, &M::PlayableVideoAdEvent);
-    Link(on, P::OnPlayableVideoAdClosedEvent, this, &M::PlayableVideoAdEvent);
-    Link(on, P::OnPlayableVideoAdRewardedEvent, this, &M::PlayableVideoAdPlacementEvent);
-    Link(on, P::OnPlayableVideoAdClickedEvent, this, &M::PlayableVideoAdPlacementEvent);
-    Link(on, P::OnPlayableVideoAdShowFailedEvent, this, &M::PlayableVideoAdShowFailedEvent);
-}
-
-void AdsManager::UnsubscribeProviderEvents() {
-    if (!m_subscribed) return;
-    m_subscribed = false;
-    using P = AdsProviderBase;
-    using M = AdsManager;
-    const bool on = false;
-    Link(on, P::OnInterstitialAdReadyEvent, this, &M::InterstitialReadyEvent);
-    Link(on, P::OnInterstitialAdLoadFailedEvent, this, &M::InterstitialLoadFailedEvent);
-    Link(on, P::OnInterstitialAdShowSucceededEvent, this, &M::InterstitialShowSuccessEvent);
-    Link(on, P::OnInterstitialAdShowFailedEvent, this, &M::InterstitialShowFailEvent);
-    Link(on, P::OnInterstitialAdClickedEvent, this, &M::InterstitialAdClickedEvent);
-    Link(on, P::OnInterstitialAdOpenedEvent, this, &M::InterstitialAdOpenedEvent);
-    Link(on, P::OnInterstitialAdClosedEvent, this, &M::InterstitialAdClosedEvent);
-    Link(on, P::OnBannerAdLoadedEvent, this, &M::BannerAdLoadedEvent);
-    Link(on, P::OnBannerAdLoadFailedEvent, this, &M::BannerAdLoadFailedEvent);
-    Link(on, P::OnBannerAdClickedEvent, this, &M::BannerAdEvent);
-    Link(on, P::OnBannerAdScreenPresentedEvent, this, &M::BannerAdEvent);
-    Link(on, P::OnBannerAdScreenDismissedEvent, this, &M::BannerAdEvent);
-    Link(on, P::OnBannerAdLeftApplicationEvent, this, &M::BannerAdEvent);
-    Link(on, P::OnRewardedVideoAdOpenedEvent, this, &M::RewardedVideoAdOpenedEvent);
-    Link(on, P::OnRewardedVideoAdRewardedEvent, this, &M::RewardedVideoAdRewardedEvent);
-    Link(on, P::OnRewardedVideoAvailabilityChangedEvent, this, &M::RewardedVideoAvailabilityChangedEvent);
-    Link(on, P::OnRewardedVideoAdClosedEvent, this, &M::RewardedVideoAdClosedEvent);
-    Link(on, P::OnRewardedVideoAdStartedEvent, this, &M::RewardedVideoStartEvent);
-    Link(on, P::OnRewardedVideoAdEndedEvent, this, &M::RewardedVideoEndEvent);
-    Link(on, P::OnRewardedVideoAdShowFailedEvent, this, &M::RewardedVideoAdShowFailedEvent);
-    Link(on, P::OnRewardedVideoAdClickedEvent, this, &M::RewardedVideoClickedEvent);
     Link(on, P::OnRewardedVideoAdSkippedEvent, this, &M::RewardedVideoAdClosedEvent);
     Link(on, P::OnPlayableVideoAdStartedEvent, this, &M::PlayableVideoAdEvent);
     Link(on, P::OnPlayableVideoAdClosedEvent, this, &M::PlayableVideoAdEvent);

@@ -77,6 +77,8 @@ public:
         std::array<int32_t, 4> rewarded{};  // results reported, by VideoResult
     };
 
+    ~AdsManager() override;
+
     // `del` is a component of the boot scene (held through a handle) or none.
     void Initialise(IDelegate* del);
     void SetCrossPromotionDisplay(SVCore::ModuleHandle<ICrossPromotionInterstitialDisplay> display);
@@ -139,6 +141,8 @@ protected:
 private:
     void SubscribeProviderEvents();
     void UnsubscribeProviderEvents();
+    // Subscribes (on) or unsubscribes a handler to each of the 27 provider events.
+    void LinkProviderEvents(bool on);
     void InitProviders();
     AdsProviderBase* ProviderNamed(const std::string& name);
     void UseProvider(AdsProviderBase*& field, const std::string& name, void (AdsProviderBase::*deal)());
