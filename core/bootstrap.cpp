@@ -61,6 +61,7 @@ Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
 Bootstrap::AnalyticsModuleFactory Bootstrap::s_analyticsModuleFactory;
 Bootstrap::AdsModuleFactory Bootstrap::s_adsModuleFactory;
+Bootstrap::MarketModuleFactory Bootstrap::s_marketModuleFactory;
 
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
@@ -80,6 +81,7 @@ void Bootstrap::ResetStatics() {
     s_gameSettingsModuleFactory = nullptr;
     s_analyticsModuleFactory = nullptr;
     s_adsModuleFactory = nullptr;
+    s_marketModuleFactory = nullptr;
 }
 
 void Bootstrap::SetServerModuleFactory(ServerModuleFactory factory) { s_serverModuleFactory = std::move(factory); }
@@ -93,6 +95,7 @@ void Bootstrap::SetAnalyticsModuleFactory(AnalyticsModuleFactory factory) {
 }
 
 void Bootstrap::SetAdsModuleFactory(AdsModuleFactory factory) { s_adsModuleFactory = std::move(factory); }
+void Bootstrap::SetMarketModuleFactory(MarketModuleFactory factory) { s_marketModuleFactory = std::move(factory); }
 
 void Bootstrap::RegisterComponentType() {
     Engine::ComponentRegistry::Register<Bootstrap>(
@@ -112,6 +115,8 @@ void Bootstrap::RegisterComponentType() {
                 b.m_gameSettingsInterface = ctx.ResolveComponent<Engine::Component>(fields["gameSettingsInterface"]);
             if (fields.contains("adsInterface"))
                 b.m_adsInterface = ctx.ResolveComponent<Engine::Component>(fields["adsInterface"]);
+            if (fields.contains("marketInterface"))
+                b.m_marketInterface = ctx.ResolveComponent<Engine::Component>(fields["marketInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
                 std::vector<Engine::GameObject*> order;
                 for (const auto& entry : fields["sceneExecutionOrder"]) order.push_back(ctx.ResolveObject(entry));
@@ -153,9 +158,10 @@ void Bootstrap::RunStartupSequence() {
     InitAnalytics();
     // After the consent module, whose verdict the ad service hears first.
     InitAds();
-    // The consent, ads, cross-promotion, store and rating modules belong to
-    // higher layers, which register them with the facade; the cross links,
-    // start actions and fan-outs reach them there.
+    // The consent, cross-promotion and rating modules belong to higher
+    // layers, which register them with the facade; the cross links, start
+    // actions and fan-outs reach them there.
+    InitMarket();
     InitAudio();
     InitHaptics();
     SetCrossLinks();
@@ -267,6 +273,16 @@ void Bootstrap::InitAds() {
     }
     Kestrun::InitialiseAdsKestrun(m_adsManager);
     m_startedModules.push_back("AdsManager");
+}
+
+void Bootstrap::InitMarket() {
+    if (!s_marketModuleFactory) return;
+    // The facade knows the store before it starts.
+    m_marketManager = s_marketModuleFactory(m_marketInterface.Get(), [this](IMarketManager* market) {
+        Kestrun::InitialiseMarketKestrun(market);
+        m_startedModules.push_back("MarketAccess");
+    });
+    if (m_marketManager) m_startedModules.push_back("MarketManager");
 }
 
 void Bootstrap::InitLocalisation() {

@@ -49,6 +49,7 @@ class IGameSettingsModule;
 class IAnalyticsHandler;
 class IAnalyticsManager;
 class IAdsManager;
+class IMarketManager;
 
 class Bootstrap : public Engine::Component {
 public:
@@ -106,6 +107,17 @@ public:
     using AnalyticsModuleFactory = std::function<AnalyticsModules(const std::optional<std::string>& savedPlayerId)>;
     static void SetAnalyticsModuleFactory(AnalyticsModuleFactory factory);
 
+    // The store's configuration component (the market interface).
+    void SetMarketInterface(Engine::Component* marketInterface) { m_marketInterface = marketInterface; }
+    // Builds the store from its configuration component (which may be none):
+    // makes it, hands it to `registerModule` (the facade's registration),
+    // then starts it. The store layer installs it; without one the start-up
+    // sequence has no store. Cleared by ResetStatics.
+    using RegisterMarket = std::function<void(IMarketManager*)>;
+    using MarketModuleFactory =
+        std::function<std::unique_ptr<IMarketManager>(Engine::Component* marketInterface, const RegisterMarket& registerModule)>;
+    static void SetMarketModuleFactory(MarketModuleFactory factory);
+
     // The live instance, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
     // Names of the modules built by the start-up sequence, in build order.
@@ -159,6 +171,7 @@ private:
     void InitLocalPushNotification();
     void InitAnalytics();
     void InitAds();
+    void InitMarket();
     void InitNetworkManager();
     void InitAudio();
     void InitHaptics();
@@ -182,6 +195,7 @@ private:
     Engine::Ref<Engine::Component> m_gameSettingsInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_adsInterface;
+    Engine::Ref<Engine::Component> m_marketInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
 
     // Modules, kept for the whole run.
@@ -200,6 +214,8 @@ private:
     std::unique_ptr<IAnalyticsManager> m_analyticsManager;
     // A component on the persistent "AdsManager" object; none once the engine destroyed it.
     ModuleHandle<IAdsManager> m_adsManager;
+    // Destroyed before the analytics, settings and back-end modules it uses.
+    std::unique_ptr<IMarketManager> m_marketManager;
     std::unique_ptr<SVAudio::AudioManager> m_audioManager;
     // A component on the persistent "Haptics" object; none once the engine destroyed it.
     Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
@@ -213,6 +229,7 @@ private:
     static GameSettingsModuleFactory s_gameSettingsModuleFactory;
     static AnalyticsModuleFactory s_analyticsModuleFactory;
     static AdsModuleFactory s_adsModuleFactory;
+    static MarketModuleFactory s_marketModuleFactory;
 };
 
 }  // namespace SVCore

@@ -33,6 +33,7 @@
 #include "platform/net/reachability.h"
 #include "settings/manager/game_settings_access.h"
 #include "settings/service_layer.h"
+#include "store/economy/store_layer.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
     SVGameSettings::ServiceLayer::Install();
     SVAnalytics::AnalyticsLayer::Install();
     SVAds::AdsLayer::Install();
+    SVMarket::StoreLayer::Install();
     GameLayer::Install();
     Engine::Runtime::Instance();
     Engine::SceneManager::LoadSceneNow(BOOT_SCENE);

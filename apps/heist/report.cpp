@@ -7,6 +7,7 @@
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
 #include "ads/manager/ads_manager.h"
+#include "apps/heist/store_report.h"
 #include "analytics/records/analytics_manager.h"
 #include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
@@ -197,6 +198,7 @@ void PrintReport(const RunFacts& run, RequestLog& requests) {
     PrintStage();
     PrintDifficultyAndEarnings();
     PrintAds();
+    PrintStore();
 }
 
 }  // namespace Heist
