@@ -60,6 +60,7 @@ Engine::Ref<Bootstrap> Bootstrap::s_instance;
 Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
 Bootstrap::AnalyticsModuleFactory Bootstrap::s_analyticsModuleFactory;
+Bootstrap::GDPRModuleFactory Bootstrap::s_gdprModuleFactory;
 Bootstrap::AdsModuleFactory Bootstrap::s_adsModuleFactory;
 Bootstrap::MarketModuleFactory Bootstrap::s_marketModuleFactory;
 
@@ -80,6 +81,7 @@ void Bootstrap::ResetStatics() {
     s_serverModuleFactory = nullptr;
     s_gameSettingsModuleFactory = nullptr;
     s_analyticsModuleFactory = nullptr;
+    s_gdprModuleFactory = nullptr;
     s_adsModuleFactory = nullptr;
     s_marketModuleFactory = nullptr;
 }
@@ -94,6 +96,7 @@ void Bootstrap::SetAnalyticsModuleFactory(AnalyticsModuleFactory factory) {
     s_analyticsModuleFactory = std::move(factory);
 }
 
+void Bootstrap::SetGDPRModuleFactory(GDPRModuleFactory factory) { s_gdprModuleFactory = std::move(factory); }
 void Bootstrap::SetAdsModuleFactory(AdsModuleFactory factory) { s_adsModuleFactory = std::move(factory); }
 void Bootstrap::SetMarketModuleFactory(MarketModuleFactory factory) { s_marketModuleFactory = std::move(factory); }
 
@@ -113,6 +116,8 @@ void Bootstrap::RegisterComponentType() {
                 b.m_serverInterface = ctx.ResolveComponent<Engine::Component>(fields["serverInterface"]);
             if (fields.contains("gameSettingsInterface"))
                 b.m_gameSettingsInterface = ctx.ResolveComponent<Engine::Component>(fields["gameSettingsInterface"]);
+            if (fields.contains("gdprInterface"))
+                b.m_gdprInterface = ctx.ResolveComponent<Engine::Component>(fields["gdprInterface"]);
             if (fields.contains("adsInterface"))
                 b.m_adsInterface = ctx.ResolveComponent<Engine::Component>(fields["adsInterface"]);
             if (fields.contains("marketInterface"))
@@ -156,11 +161,12 @@ void Bootstrap::RunStartupSequence() {
     // earlier run is left.
     InitLocalPushNotification();
     InitAnalytics();
+    InitGDPR();
     // After the consent module, whose verdict the ad service hears first.
     InitAds();
-    // The consent, cross-promotion and rating modules belong to higher
-    // layers, which register them with the facade; the cross links, start
-    // actions and fan-outs reach them there.
+    // The cross-promotion and rating modules belong to higher layers, which
+    // register them with the facade; the cross links, start actions and
+    // fan-outs reach them there.
     InitMarket();
     InitAudio();
     InitHaptics();
@@ -261,6 +267,14 @@ void Bootstrap::InitAnalytics() {
     Kestrun::InitialiseAnalyticsKestrun(m_analyticsHandler.get(), m_analyticsManager.get());
     if (m_analyticsHandler) m_startedModules.push_back("AnalyticsHandler");
     if (m_analyticsManager) m_startedModules.push_back("AnalyticsManager");
+}
+
+void Bootstrap::InitGDPR() {
+    if (!s_gdprModuleFactory) return;
+    m_gdprManager = s_gdprModuleFactory(m_gdprInterface.Get());
+    if (!m_gdprManager) return;
+    Kestrun::InitialiseGDPRKestrun(m_gdprManager.get());
+    m_startedModules.push_back("GDPRManager");
 }
 
 void Bootstrap::InitAds() {
