@@ -61,6 +61,7 @@ Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
 Bootstrap::AnalyticsModuleFactory Bootstrap::s_analyticsModuleFactory;
 Bootstrap::GDPRModuleFactory Bootstrap::s_gdprModuleFactory;
+Bootstrap::AdsModuleFactory Bootstrap::s_adsModuleFactory;
 Bootstrap::MarketModuleFactory Bootstrap::s_marketModuleFactory;
 
 Bootstrap::Bootstrap() = default;
@@ -81,6 +82,7 @@ void Bootstrap::ResetStatics() {
     s_gameSettingsModuleFactory = nullptr;
     s_analyticsModuleFactory = nullptr;
     s_gdprModuleFactory = nullptr;
+    s_adsModuleFactory = nullptr;
     s_marketModuleFactory = nullptr;
 }
 
@@ -95,6 +97,7 @@ void Bootstrap::SetAnalyticsModuleFactory(AnalyticsModuleFactory factory) {
 }
 
 void Bootstrap::SetGDPRModuleFactory(GDPRModuleFactory factory) { s_gdprModuleFactory = std::move(factory); }
+void Bootstrap::SetAdsModuleFactory(AdsModuleFactory factory) { s_adsModuleFactory = std::move(factory); }
 void Bootstrap::SetMarketModuleFactory(MarketModuleFactory factory) { s_marketModuleFactory = std::move(factory); }
 
 void Bootstrap::RegisterComponentType() {
@@ -115,6 +118,8 @@ void Bootstrap::RegisterComponentType() {
                 b.m_gameSettingsInterface = ctx.ResolveComponent<Engine::Component>(fields["gameSettingsInterface"]);
             if (fields.contains("gdprInterface"))
                 b.m_gdprInterface = ctx.ResolveComponent<Engine::Component>(fields["gdprInterface"]);
+            if (fields.contains("adsInterface"))
+                b.m_adsInterface = ctx.ResolveComponent<Engine::Component>(fields["adsInterface"]);
             if (fields.contains("marketInterface"))
                 b.m_marketInterface = ctx.ResolveComponent<Engine::Component>(fields["marketInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
@@ -157,9 +162,11 @@ void Bootstrap::RunStartupSequence() {
     InitLocalPushNotification();
     InitAnalytics();
     InitGDPR();
-    // The ads, cross-promotion and rating modules belong to higher layers,
-    // which register them with the facade; the cross links, start actions
-    // and fan-outs reach them there.
+    // After the consent module, whose verdict the ad service hears first.
+    InitAds();
+    // The cross-promotion and rating modules belong to higher layers, which
+    // register them with the facade; the cross links, start actions and
+    // fan-outs reach them there.
     InitMarket();
     InitAudio();
     InitHaptics();
@@ -268,6 +275,18 @@ void Bootstrap::InitGDPR() {
     if (!m_gdprManager) return;
     Kestrun::InitialiseGDPRKestrun(m_gdprManager.get());
     m_startedModules.push_back("GDPRManager");
+}
+
+void Bootstrap::InitAds() {
+    if (!s_adsModuleFactory) return;
+    Engine::GameObject* go = CreatePersistentObject(ADS_MANAGER_OBJECT_NAME, true);
+    m_adsManager = s_adsModuleFactory(go, m_adsInterface.Get());
+    if (!m_adsManager) {
+        Engine::Destroy(go);
+        return;
+    }
+    Kestrun::InitialiseAdsKestrun(m_adsManager);
+    m_startedModules.push_back("AdsManager");
 }
 
 void Bootstrap::InitMarket() {

@@ -19,6 +19,7 @@
 
 #include "core/audio/audio_interface.h"
 #include "core/audio/audio_manager.h"
+#include "core/handles/module_handle.h"
 #include "core/haptics/haptics_manager.h"
 #include "core/input/core_input_interface.h"
 #include "core/input/sv_input_controller.h"
@@ -48,6 +49,7 @@ class IGameSettingsModule;
 class IAnalyticsHandler;
 class IAnalyticsManager;
 class IGDPRManager;
+class IAdsManager;
 class IMarketManager;
 
 class Bootstrap : public Engine::Component {
@@ -81,6 +83,17 @@ public:
     using GameSettingsModuleFactory =
         std::function<std::unique_ptr<IGameSettingsModule>(Engine::Component* gameSettingsInterface)>;
     static void SetGameSettingsModuleFactory(GameSettingsModuleFactory factory);
+
+    // The ads module's configuration component (the ads interface).
+    void SetAdsInterface(Engine::Component* adsInterface) { m_adsInterface = adsInterface; }
+    // Adds the ads module's component to its scene object, initialises it
+    // with its configuration component (which may be none) and answers it.
+    // The ads layer installs it; without one the start-up sequence has no ads
+    // module. Cleared by ResetStatics.
+    using AdsModuleFactory =
+        std::function<ModuleHandle<IAdsManager>(Engine::GameObject* adsObject, Engine::Component* adsInterface)>;
+    static void SetAdsModuleFactory(AdsModuleFactory factory);
+    static constexpr const char* ADS_MANAGER_OBJECT_NAME = "AdsManager";
 
     // The analytics modules, both started: the named-event router and the
     // schema-record manager (either may be none).
@@ -167,6 +180,7 @@ private:
     void InitLocalPushNotification();
     void InitAnalytics();
     void InitGDPR();
+    void InitAds();
     void InitMarket();
     void InitNetworkManager();
     void InitAudio();
@@ -191,6 +205,7 @@ private:
     Engine::Ref<Engine::Component> m_gameSettingsInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_gdprInterface;
+    Engine::Ref<Engine::Component> m_adsInterface;
     Engine::Ref<Engine::Component> m_marketInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
 
@@ -209,6 +224,8 @@ private:
     std::unique_ptr<IAnalyticsHandler> m_analyticsHandler;
     std::unique_ptr<IAnalyticsManager> m_analyticsManager;
     std::unique_ptr<IGDPRManager> m_gdprManager;
+    // A component on the persistent "AdsManager" object; none once the engine destroyed it.
+    ModuleHandle<IAdsManager> m_adsManager;
     // Destroyed before the analytics, settings and back-end modules it uses.
     std::unique_ptr<IMarketManager> m_marketManager;
     std::unique_ptr<SVAudio::AudioManager> m_audioManager;
@@ -224,6 +241,7 @@ private:
     static GameSettingsModuleFactory s_gameSettingsModuleFactory;
     static AnalyticsModuleFactory s_analyticsModuleFactory;
     static GDPRModuleFactory s_gdprModuleFactory;
+    static AdsModuleFactory s_adsModuleFactory;
     static MarketModuleFactory s_marketModuleFactory;
 };
 

@@ -96,6 +96,10 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
+    // When a child object was added under this object, taken from it (moved
+    // elsewhere or destroyed) or moved here: on the object's awake components,
+    // while the object is active in the hierarchy.
+    virtual void OnTransformChildrenChanged() {}
     // Called on each component of a cloned tree (before its Awake) with the map
     // from the original's objects and components to the clone's, so that
     // references inside the tree can be pointed at the copies.

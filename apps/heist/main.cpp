@@ -18,6 +18,7 @@
 #include "apps/heist/report.h"
 #include "apps/heist/request_log.h"
 #include "apps/heist/script_run.h"
+#include "ads/ads_layer.h"
 #include "analytics/analytics_layer.h"
 #include "backend/http/server_address.h"
 #include "backend/client/server.h"
@@ -57,6 +58,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests,
 
     SVGameSettings::ServiceLayer::Install();
     SVAnalytics::AnalyticsLayer::Install();
+    SVAds::AdsLayer::Install();
     SVMarket::StoreLayer::Install();
     GameLayer::Install();
     Engine::Runtime::Instance();

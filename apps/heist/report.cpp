@@ -6,6 +6,7 @@
 
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
+#include "ads/manager/ads_manager.h"
 #include "analytics/gdpr/gdpr_answers.h"
 #include "analytics/gdpr/gdpr_manager.h"
 #include "apps/heist/store_report.h"
@@ -189,6 +190,29 @@ void PrintDifficultyAndEarnings() {
                 EarningsPerStage::GetEarnings(true, world));
 }
 
+// Per ad type the provider chosen; the interstitials shown, refused and
+// failed; the rewarded results; and whether an ad is still open.
+void PrintAds() {
+    auto* access = SVCore::Kestrun::Ads();
+    const auto* ads = access ? dynamic_cast<const SVAds::AdsManager*>(access->GetAdsManager()) : nullptr;
+    if (!ads) {
+        std::printf("ads: none (no ads module)\n");
+        return;
+    }
+    auto name = [](const SVAds::AdsProviderBase* provider) {
+        return provider ? provider->GetProviderName() : std::string("none");
+    };
+    std::printf("ad providers: interstitial %s, reward %s, banner %s, playable %s\n",
+                name(ads->GetInterstitialAdsProvider()).c_str(), name(ads->GetRewardsAdsProvider()).c_str(),
+                name(ads->GetBannerAdsProvider()).c_str(), name(ads->GetPlayableAdsProvider()).c_str());
+    const auto& tally = ads->GetTally();
+    std::printf("interstitials: %d closed, %d cross-promotion, %d refused, %d failed\n", tally.interstitialsShown,
+                tally.crossPromotionShown, tally.interstitialsRefused, tally.interstitialsFailed);
+    std::printf("rewarded: %d finished, %d skipped, %d failed, %d failed without internet\n", tally.rewarded[3],
+                tally.rewarded[2], tally.rewarded[0], tally.rewarded[1]);
+    std::printf("ads open at quit: %s\n", ads->IsAnyAdOpen() ? "1" : "none");
+}
+
 }  // namespace
 
 void PrintReport(const RunFacts& run, RequestLog& requests) {
@@ -204,6 +228,7 @@ void PrintReport(const RunFacts& run, RequestLog& requests) {
         std::printf("modules started: none (no bootstrap in the boot scene)\n");
     PrintStage();
     PrintDifficultyAndEarnings();
+    PrintAds();
     PrintStore();
 }
 

@@ -24,6 +24,8 @@ public:
 
 protected:
     void Start() override;
+    // A pop-up or screen added under (or taken from) the canvas's object.
+    void OnTransformChildrenChanged() override { UpdateSafeArea(); }
 
 private:
     Engine::Ref<Engine::Canvas> m_canvas;

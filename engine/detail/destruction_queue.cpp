@@ -85,10 +85,13 @@ void DestructionQueue::DestroyObjectNow(GameObject* object) {
         o->m_transform.MarkDestroyed();
         o->MarkDestroyed();
     }
+    GameObject* parent = object->m_parent;
     std::unique_ptr<GameObject> owned = m_tree.Detach(object);
     for (GameObject* o : objects) o->m_scene = nullptr;
+    const bool detached = owned != nullptr;
     if (owned) m_graveyard.push_back(std::move(owned));
     m_tree.NoteDestroyed();
+    if (detached) m_tree.NotifyChildrenChanged(parent);
 }
 
 void DestructionQueue::DestroyComponentNow(Component* component) {

@@ -205,6 +205,9 @@ GameObject* ObjectTree::CreateObject(std::string name, Transform* parent, SceneD
         go->m_parent = p;
         go->m_scene = p->m_scene;
         p->m_children.push_back(std::move(owned));
+        go->m_activeInHierarchy = !go->m_loading && go->m_activeSelf && p->m_activeInHierarchy;
+        if (!go->m_loading) NotifyChildrenChanged(p);
+        return go;
     } else {
         SceneData* s = scene ? scene : m_scenes.Active();
         go->m_loading = loading;
@@ -311,6 +314,16 @@ int ObjectTree::SiblingIndex(const Transform* transform) const {
     return 0;
 }
 
+void ObjectTree::NotifyChildrenChanged(GameObject* parent) {
+    if (!parent || parent->m_loading || parent->m_destroying || !parent->m_activeInHierarchy) return;
+    // Handles: a callback may destroy a component or add one.
+    std::vector<Ref<Component>> components;
+    for (auto& c : parent->m_components)
+        if (c->m_awoken && !c->m_destroying) components.emplace_back(c.get());
+    for (auto& r : components)
+        if (Component* c = r.Get()) Guarded("OnTransformChildrenChanged", [c] { c->OnTransformChildrenChanged(); });
+}
+
 std::unique_ptr<GameObject> ObjectTree::Detach(GameObject* object) {
     WorldChanges::Note();
     auto& list = object->m_parent ? object->m_parent->m_children : object->m_scene->roots;
@@ -343,6 +356,7 @@ void ObjectTree::Reparent(GameObject* object, GameObject* newParent, int sibling
     }
     if (!object->m_scene && !object->m_parent) return;
     SceneData* scene = newParent ? newParent->m_scene : object->m_scene;
+    GameObject* oldParent = object->m_parent;
     std::unique_ptr<GameObject> owned = Detach(object);
     if (!owned) return;
     auto& list = newParent ? newParent->m_children : scene->roots;
@@ -352,6 +366,8 @@ void ObjectTree::Reparent(GameObject* object, GameObject* newParent, int sibling
     SetSceneRecursive(object, scene);
     if (newParent && newParent->m_loading) object->m_loading = true;
     if (!object->m_loading) SyncTree(object);
+    if (oldParent != newParent) NotifyChildrenChanged(oldParent);
+    if (!object->m_loading) NotifyChildrenChanged(newParent);
 }
 
 void ObjectTree::SetSiblingIndex(GameObject* object, int index) {

@@ -71,6 +71,8 @@ public:
 
     // Takes the object out of its parent's or scene's list.
     std::unique_ptr<GameObject> Detach(GameObject* object);
+    // OnTransformChildrenChanged on the parent's awake components (none: nothing).
+    void NotifyChildrenChanged(GameObject* parent);
     // The object and all objects under it, breadth first.
     void CollectTree(GameObject* root, std::vector<GameObject*>& out) const;
 

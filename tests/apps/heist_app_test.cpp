@@ -209,8 +209,8 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager AppDelegateBlarevox "
                                     "DeviceSettingsManager CoreUI SVInputController NetworkSettingsManager "
                                     "LocalPushNotification CoreAccess ClientABTestSystem Server PlayerHandler "
-                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager GDPRManager MarketAccess MarketManager "
-                                    "AudioManager HapticsManager\n"),
+                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager GDPRManager AdsManager "
+                                    "MarketAccess MarketManager AudioManager HapticsManager\n"),
               std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("boots: 1,"), std::string::npos) << first.output;
@@ -221,13 +221,15 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     const size_t pause = first.output.find("\npause: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                            "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
                                            "AnalyticsManager.DoOnApplicationPause "
-                                           "SaveDataManager.SaveToDisk GDPRManager.DoOnApplicationPause "
+                                           "SaveDataManager.SaveToDisk AdsManager.DoOnApplicationPause "
+                                           "GDPRManager.DoOnApplicationPause "
                                            "Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
                                            "CoreEvents.lowPriorityOnApplicationPause\n");
     const size_t resume = first.output.find("\nresume: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                             "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
                                             "AnalyticsManager.DoOnApplicationPause "
-                                            "GDPRManager.DoOnApplicationPause Server.DoOnApplicationPause");
+                                            "AdsManager.DoOnApplicationPause GDPRManager.DoOnApplicationPause "
+                                            "Server.DoOnApplicationPause");
     const size_t quit = first.output.find("\nquit: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationQuit "
                                           "SaveDataManager.SaveToDisk AnalyticsHandler.DoOnApplicationQuit "
                                           "AnalyticsManager.DoOnApplicationQuit Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
@@ -239,6 +241,12 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     // The settings document's three reminders while paused, none left after the resume.
     EXPECT_NE(first.output.find("notifications: 3 scheduled while paused, 0 left scheduled"), std::string::npos)
         << first.output;
+    // The ads module: the adapter serves every ad type, and nothing is left open.
+    EXPECT_TRUE(Contains(first.output,
+                         "\nad providers: interstitial IronSource, reward IronSource, banner IronSource, playable "
+                         "IronSource\n"))
+        << first.output;
+    EXPECT_TRUE(Contains(first.output, "\nads open at quit: none\n")) << first.output;
     // Offline: the back end is not named, and the player creation waits unsent.
     EXPECT_TRUE(Contains(first.output, "\nback end: offline\n")) << first.output;
     EXPECT_TRUE(Contains(first.output, "\nrequest POST users: never sent, still waiting to be sent at quit\n"))

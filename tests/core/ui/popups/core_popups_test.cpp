@@ -437,4 +437,33 @@ TEST_F(CorePopUpsTest, SafeAreaInsetsTheCanvasRectangle) {
     Platform::DeviceInfo::Reset();
 }
 
+// A pop-up added under the canvas (or taken from it) lays the safe area out again.
+TEST_F(CorePopUpsTest, SafeAreaFollowsTheCanvasHierarchy) {
+    Platform::DeviceInfo::SetScreen(1000, 2000, 400.0f);
+    Platform::DeviceInfo::SetSafeArea({0.0f, 100.0f, 1000.0f, 1850.0f});
+    Engine::GameObject* root = Engine::GameObject::Create("SafeCanvas");
+    root->AddComponent<Engine::Canvas>()->SetRectSize(Engine::Vector2(500.0f, 1000.0f));
+    Engine::GameObject* content = Engine::GameObject::Create("Content", root->GetTransform());
+    auto* rect = content->AddComponent<Engine::RectTransform>();
+    auto* inner = content->AddComponent<Engine::Canvas>();
+    auto* stelvo = content->AddComponent<StelvoCanvas>();
+    rect->SetAnchorMin(Engine::Vector2(0.0f));
+    rect->SetAnchorMax(Engine::Vector2(1.0f));
+    rect->SetSizeDelta(Engine::Vector2(0.0f));
+    stelvo->SetCanvas(inner);
+    driver.Step();
+    ASSERT_FLOAT_EQ(rect->OffsetMin().y, 50.0f);
+    // A bottom inset of a tenth of the screen: about a tenth of the (inset) rectangle.
+    Platform::DeviceInfo::SetSafeArea({0.0f, 200.0f, 1000.0f, 1700.0f});
+    Engine::GameObject* popUp = Engine::GameObject::Create("PopUp", content->GetTransform());
+    EXPECT_GT(rect->OffsetMin().y, 80.0f);
+    EXPECT_LT(rect->OffsetMax().y, -40.0f);
+    // Back to a twentieth, once the pop-up is gone.
+    Platform::DeviceInfo::SetSafeArea({0.0f, 100.0f, 1000.0f, 1850.0f});
+    Engine::Destroy(popUp);
+    driver.Step();
+    EXPECT_LT(rect->OffsetMin().y, 55.0f);
+    Platform::DeviceInfo::Reset();
+}
+
 }  // namespace
