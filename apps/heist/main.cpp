@@ -25,6 +25,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 #include "game/game_layer.h"
+#include "game_ui/game_ui_layer.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/key_value_store.h"
@@ -46,6 +47,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
     SVGameSettings::ServiceLayer::Install();
     SVAnalytics::AnalyticsLayer::Install();
     GameLayer::Install();
+    GameUILayer::Install();
     Engine::Runtime::Instance();
     Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
     // Before the queue's first check, half a second after start-up.
