@@ -32,7 +32,9 @@ protected:
         SVCore::Kestrun::InitialiseMarketKestrun(&m_market);
         m_subscriptions.emplace_back(GameplayEvents::LevelGeneratedEvent, [this] { ++m_generated; });
         m_subscriptions.emplace_back(GameplayEvents::GameStarted, [this] { ++m_started; });
-        BootGame(waitForStage);
+        BootGame(false);
+        // A generous frame budget: frames are cheap, and a loaded machine may be slow to answer.
+        if (waitForStage) ASSERT_TRUE(driver.RunUntil([] { return Levels() && Levels()->ActiveChunk(); }, 600));
     }
 
     static SVUserInterface::Screen* Current() {

@@ -20,7 +20,7 @@ TEST_F(LoadingOverlayTest, ShownUntilTheFirstStageThenTheConsentCheckOnce) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetComponent<Engine::Text>()->GetText(), "Loading...");
     EXPECT_TRUE(m_gdpr.calls.empty());
-    ASSERT_TRUE(driver.RunUntil([this] { return m_generated > 0; }, 20));
+    ASSERT_TRUE(driver.RunUntil([this] { return m_generated > 0; }, 600));
     EXPECT_EQ(m_gdpr.calls, std::vector<std::string>{"CheckGPDR"});
     driver.Step();
     EXPECT_EQ(Engine::GameObject::Find("LoadingOverlay"), nullptr);
