@@ -34,7 +34,9 @@ protected:
         m_subscriptions.emplace_back(GameplayEvents::GameStarted, [this] { ++m_started; });
         BootGame(false);
         // A generous frame budget: frames are cheap, and a loaded machine may be slow to answer.
-        if (waitForStage) ASSERT_TRUE(driver.RunUntil([] { return Levels() && Levels()->ActiveChunk(); }, 600));
+        if (waitForStage) {
+            ASSERT_TRUE(driver.RunUntil([] { return Levels() && Levels()->ActiveChunk(); }, 600));
+        }
     }
 
     static SVUserInterface::Screen* Current() {
