@@ -21,12 +21,12 @@ auto FindProperty(const std::vector<std::pair<std::string, V>>& list, std::strin
     return std::find_if(list.begin(), list.end(), [name](const auto& p) { return p.first == name; });
 }
 
-Color ReadColor(const json& c, const std::string& what) {
+}  // namespace
+
+Color Material::ColorFromJson(const json& c, const std::string& what) {
     if (!c.is_array() || (c.size() != 3 && c.size() != 4)) throw std::runtime_error(what + " must be [r, g, b, a]");
     return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
 }
-
-}  // namespace
 
 Material::Material() : Material(std::string()) {}
 
@@ -85,11 +85,11 @@ std::shared_ptr<Material> Material::FromJson(const json& value) {
     }
     if (!value.is_object()) throw std::runtime_error("a material must be a resource path or {name, color, colors, floats}");
     auto material = std::make_shared<Material>(value.value("name", std::string()));
-    if (value.contains("color")) material->SetColor(ReadColor(value["color"], "color"));
+    if (value.contains("color")) material->SetColor(ColorFromJson(value["color"], "color"));
     if (value.contains("colors")) {
         const json& colors = value["colors"];
         if (!colors.is_object()) throw std::runtime_error("colors must be {name: [r, g, b, a]}");
-        for (auto it = colors.begin(); it != colors.end(); ++it) material->SetColor(it.key(), ReadColor(it.value(), it.key()));
+        for (auto it = colors.begin(); it != colors.end(); ++it) material->SetColor(it.key(), ColorFromJson(it.value(), it.key()));
     }
     if (value.contains("floats")) {
         const json& floats = value["floats"];

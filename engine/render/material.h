@@ -58,6 +58,9 @@ public:
     // `value` is a text (its resource path). Throws std::runtime_error on a
     // malformed form; a missing asset answers none (and logs an error).
     static std::shared_ptr<Material> FromJson(const nlohmann::json& value);
+    // A colour in the JSON form above ([r, g, b] or [r, g, b, a]); throws
+    // std::runtime_error naming `what` when it is not one.
+    static Color ColorFromJson(const nlohmann::json& value, const std::string& what);
 
 private:
     std::string m_name;
