@@ -1,8 +1,8 @@
 #pragma once
 // GameScreensInterface: the game's screens behind its face (IGameScreens,
 // game/screens/game_screens.h), a component of the boot scene's screens
-// canvas. When it wakes it makes its canvas the root of the core screen
-// stack and installs itself, in place of the no-screens stand-in; the
+// canvas (which the game manager makes the root of the core screen stack).
+// When it wakes it installs itself in place of the no-screens stand-in; the
 // stand-in, when set, then only follows the identifier stack for its
 // Collect button (see GameScreenManager::Follow).
 //
