@@ -6,7 +6,12 @@
 namespace Engine {
 
 namespace {
-Detail::FrameClock::State& State() { return Detail::Clock().Data(); }
+// The engine's parts are made once and never move: the clock's state is
+// looked up once, not through the runtime on every read.
+Detail::FrameClock::State& State() {
+    static Detail::FrameClock::State& s_state = Detail::Clock().Data();
+    return s_state;
+}
 }  // namespace
 
 float Time::DeltaTime() { return State().deltaTime; }

@@ -63,7 +63,8 @@ void AppendQuery(std::string& out, const JsonTable& payload) {
 template <class Add>
 void ForEachMember(const AuthDetails& auth, Request& request, std::string_view uri, std::string_view applicationVersion,
                    SVCore::Utils::HMACSigner& signer, std::string& requestData, Add& add) {
-    request.requestData.uri = std::string(uri);
+    // Assigned in place: a retry writes the same address into the room it already has.
+    request.requestData.uri.assign(uri);
     requestData = request.requestData.GetJson();
 
     add("install_id", std::string_view(auth.authInstallId()));
@@ -106,14 +107,18 @@ struct AddToQuery {
         const auto written = std::to_chars(m.number, m.number + sizeof m.number, number);
         m.text = std::string_view(m.number, static_cast<std::size_t>(written.ptr - m.number));
     }
-    // Appends "name=text" pairs, escaped, joined by "&", sized exactly first.
-    void AppendTo(std::string& out) const {
+    // Length of the "name=text" pairs, escaped, joined by "&".
+    std::size_t Size() const {
         using SVCore::Utils::PercentEncoding;
-        std::size_t size = out.size() + 2 * count;
+        std::size_t size = count > 0 ? 2 * count - 1 : 0;
         for (std::size_t i = 0; i < count; ++i)
             size += PercentEncoding::EscapedUnreservedSize(members[i].name) +
                     PercentEncoding::EscapedUnreservedSize(members[i].text);
-        out.reserve(size);
+        return size;
+    }
+    // Appends the pairs to `out` (which the caller sized).
+    void AppendTo(std::string& out) const {
+        using SVCore::Utils::PercentEncoding;
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0) out += '&';
             PercentEncoding::AppendEscapedUnreserved(out, members[i].name);
@@ -162,16 +167,20 @@ std::shared_ptr<HTTP::Request> AuthPayload::CreateHttpRequest(const AuthDetails&
                                                               std::string_view applicationVersion,
                                                               SVCore::Utils::HMACSigner& signer) {
     std::string method = request.doHeadRequest ? "HEAD" : request.method;
-    std::string uri(uriPrefix);
     if (request.method == "GET" && !request.unAuthPayload) {
-        // The common case, written straight from the members without a table.
+        // The common case, written straight from the members without a table,
+        // into an address allocated once at its exact length.
         std::string requestData;
         AddToQuery query;
         ForEachMember(auth, request, uriPrefix, applicationVersion, signer, requestData, query);
+        std::string uri;
+        uri.reserve(uriPrefix.size() + 1 + query.Size());
+        uri += uriPrefix;
         uri += '?';
         query.AppendTo(uri);
         return std::make_shared<HTTP::Request>(std::move(method), std::move(uri));
     }
+    std::string uri(uriPrefix);
 
     JsonTable payload = CreateAuthPayload(auth, request, uriPrefix, applicationVersion, signer);
     if (request.unAuthPayload)

@@ -222,9 +222,22 @@ void Server::InitialiseCache() {
 std::string Server::CreateAuthURLPrefix(const std::optional<std::string>& endpoint,
                                         const std::optional<std::string>& serverObject,
                                         const std::optional<std::string>& action) const {
-    std::string uri = m_baseURI + endpoint.value_or("");
-    if (serverObject && !serverObject->empty()) uri += "/" + *serverObject;
-    if (action && !action->empty()) uri += "/" + *action;
+    const bool withObject = serverObject && !serverObject->empty();
+    const bool withAction = action && !action->empty();
+    // Sized first: one allocation for the whole address.
+    std::string uri;
+    uri.reserve(m_baseURI.size() + (endpoint ? endpoint->size() : 0) + (withObject ? 1 + serverObject->size() : 0) +
+                (withAction ? 1 + action->size() : 0));
+    uri += m_baseURI;
+    if (endpoint) uri += *endpoint;
+    if (withObject) {
+        uri += '/';
+        uri += *serverObject;
+    }
+    if (withAction) {
+        uri += '/';
+        uri += *action;
+    }
     return uri;
 }
 

@@ -33,12 +33,11 @@ void Request::Send(Callback callback) {
 void Request::GetResponse() {
     ResponseCallbackDispatcher* dispatcher = ResponseCallbackDispatcher::Singleton();
     m_response = std::make_shared<Response>(weak_from_this());
-    m_responseHandler = std::make_unique<ResponseAsyncHandler>();
     std::shared_ptr<Request> self = shared_from_this();
     // The dispatcher's handle reads as none once it is destroyed (its client,
     // and with it this completion, goes first anyway).
     Engine::Ref<ResponseCallbackDispatcher> target(dispatcher);
-    m_responseHandler->Send(dispatcher->Client(), self, [self, target] {
+    ResponseAsyncHandler().Send(dispatcher->Client(), self, [self, target] {
         if (ResponseCallbackDispatcher* live = target.Get()) live->Enqueue(self);
     });
 }

@@ -80,7 +80,6 @@ private:
     void GetResponse();
 
     std::optional<std::string> m_bodyRaw;
-    std::unique_ptr<ResponseAsyncHandler> m_responseHandler;
     WebRequest m_webRequest;
     std::string m_method = "GET";
     std::string m_uri;

@@ -18,17 +18,29 @@ constexpr double TIME_EPSILON = 1e-6;
 RoutineScheduler::RoutineScheduler(const FrameClock& clock) : m_clock(clock) {}
 
 uint64_t RoutineScheduler::Start(const Component* host, std::shared_ptr<ObjectLife> hostLife, Routine::Handle top) {
-    auto task = std::make_unique<Task>();
-    task->id = m_nextId++;
-    task->host = host;
-    task->hostLife = std::move(hostLife);
-    task->top = top;
-    task->resumePoint = top;
-    Task* raw = task.get();
-    m_tasks.push_back(std::move(task));
+    Task* raw = NewTask();
+    raw->id = m_nextId++;
+    raw->host = host;
+    raw->hostLife = std::move(hostLife);
+    raw->top = top;
+    raw->resumePoint = top;
+    m_tasks.push_back(raw);
     const uint64_t id = raw->id;
     Resume(*raw);
     return id;
+}
+
+RoutineScheduler::Task* RoutineScheduler::NewTask() {
+    if (!m_spare.empty()) {
+        Task* reused = m_spare.back();
+        m_spare.pop_back();
+        return reused;
+    }
+    if (m_blocksUsed == m_blocks.size() * TASKS_PER_BLOCK)
+        m_blocks.push_back(std::make_unique<Task[]>(TASKS_PER_BLOCK));
+    Task* fresh = &m_blocks.back()[m_blocksUsed % TASKS_PER_BLOCK];
+    ++m_blocksUsed;
+    return fresh;
 }
 
 void RoutineScheduler::Resume(Task& task) {
@@ -36,6 +48,7 @@ void RoutineScheduler::Resume(Task& task) {
     Task* previous = m_current;
     m_current = &task;
     task.running = true;
+    if (task.wait.kind == WaitKind::EndOfFrame) --m_endOfFrameWaits;
     task.wait = WaitSpec{};
     task.resumePoint.resume();
     task.running = false;
@@ -68,6 +81,8 @@ void RoutineScheduler::End(Task& task) {
     task.ended = true;
     task.stopRequested = true;
     ++m_endedCount;
+    if (task.wait.kind == WaitKind::EndOfFrame) --m_endOfFrameWaits;
+    task.wait.kind = WaitKind::None;
     Routine::Handle top = std::exchange(task.top, {});
     task.resumePoint = {};
     task.hostLife.reset();
@@ -108,11 +123,15 @@ void RoutineScheduler::Suspend(std::coroutine_handle<> h, const WaitSpec& spec) 
     }
     const FrameClock::State& time = m_clock.Data();
     task->resumePoint = h;
+    if (task->wait.kind == WaitKind::EndOfFrame) --m_endOfFrameWaits;
     task->wait = spec;
     const int64_t frame = time.frameCount;
     task->resumeFrame = frame + 1;
     switch (spec.kind) {
-        case WaitKind::EndOfFrame: task->resumeFrame = m_inEndOfFramePass ? frame + 1 : frame; break;
+        case WaitKind::EndOfFrame:
+            task->resumeFrame = m_inEndOfFramePass ? frame + 1 : frame;
+            ++m_endOfFrameWaits;
+            break;
         case WaitKind::ScaledSeconds: task->target = time.time + spec.seconds; break;
         case WaitKind::RealSeconds: task->target = m_clock.RealtimeSinceStartup() + spec.seconds; break;
         default: break;
@@ -182,14 +201,23 @@ void RoutineScheduler::EndAll() {
 }
 
 void RoutineScheduler::CompactEnded() {
-    std::erase_if(m_tasks, [](const std::unique_ptr<Task>& t) { return t->ended && !t->running; });
+    std::erase_if(m_tasks, [this](Task* t) {
+        if (!t->ended || t->running) return false;
+        *t = Task{};
+        m_spare.push_back(t);
+        return true;
+    });
     // A record still running (ended from inside its own step) goes next time.
-    if (std::none_of(m_tasks.begin(), m_tasks.end(), [](const std::unique_ptr<Task>& t) { return t->ended; }))
+    if (std::none_of(m_tasks.begin(), m_tasks.end(), [](const Task* t) { return t->ended; }))
         m_endedAtCompact = m_endedCount;
 }
 
 void RoutineScheduler::Clear() {
     m_tasks.clear();
+    m_spare.clear();
+    m_blocks.clear();
+    m_blocksUsed = 0;
+    m_endOfFrameWaits = 0;
     m_endedAtCompact = m_endedCount;
     m_current = nullptr;
     m_inEndOfFramePass = false;
@@ -200,6 +228,15 @@ void RoutineScheduler::Clear() {
 // ---------------------------------------------------------------- routine glue
 
 namespace Engine::Detail {
-void Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { Routines().Suspend(h, spec); }
-bool IsRoutineRunning(uint64_t id) { return Routines().IsRunning(id); }
+namespace {
+// The engine's parts are made once and never move: every await looks the
+// scheduler up through this one reference instead of through the runtime.
+RoutineScheduler& TheScheduler() {
+    static RoutineScheduler& s_scheduler = Routines();
+    return s_scheduler;
+}
+}  // namespace
+
+void Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { TheScheduler().Suspend(h, spec); }
+bool IsRoutineRunning(uint64_t id) { return TheScheduler().IsRunning(id); }
 }  // namespace Engine::Detail

@@ -44,9 +44,11 @@ public:
     // Records the wait of the routine being stepped.
     void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
     // Resumes the routines whose wait is over: the end-of-frame waits, or all the others.
-    // A frame without routines answers at once.
+    // A frame without routines answers at once, and so does an end-of-frame
+    // pass while no routine waits for the end of the frame (a host that goes
+    // ends its routines on the spot, so such a pass would have nothing to do).
     void RunPass(bool endOfFrame) {
-        if (!m_tasks.empty()) RunPassOver(endOfFrame);
+        if (!m_tasks.empty() && (!endOfFrame || m_endOfFrameWaits > 0)) RunPassOver(endOfFrame);
     }
 
     // Ends every routine (their frames are freed unless one is running).
@@ -62,19 +64,26 @@ private:
     void RunPassOver(bool endOfFrame);
     void CompactEnded();
 
+    // What a pass reads of every task comes first.
     struct Task {
-        uint64_t id = 0;
-        const Component* host = nullptr;
-        std::shared_ptr<ObjectLife> hostLife;
-        Routine::Handle top;
-        std::coroutine_handle<> resumePoint;
-        WaitSpec wait;
-        double target = 0.0;
-        int64_t resumeFrame = 0;
         bool running = false;
         bool stopRequested = false;
         bool ended = false;
+        int64_t resumeFrame = 0;
+        std::shared_ptr<ObjectLife> hostLife;
+        WaitSpec wait;
+        double target = 0.0;
+        std::coroutine_handle<> resumePoint;
+        Routine::Handle top;
+        uint64_t id = 0;
+        const Component* host = nullptr;
     };
+    // Task records live side by side in blocks (a pass walks them in start
+    // order, mostly in address order too); a block never moves, so a record
+    // stays put while routines start during a pass. Records of ended tasks are
+    // reused by later starts.
+    static constexpr std::size_t TASKS_PER_BLOCK = 64;
+    Task* NewTask();
 
     void Resume(Task& task);
     void End(Task& task);
@@ -83,11 +92,15 @@ private:
     void Visit(Task& task, bool endOfFrame);
 
     const FrameClock& m_clock;
-    std::vector<std::unique_ptr<Task>> m_tasks;
+    std::vector<Task*> m_tasks;  // in start order, into m_blocks
+    std::vector<std::unique_ptr<Task[]>> m_blocks;
+    std::size_t m_blocksUsed = 0;  // records of m_blocks handed out at least once
+    std::vector<Task*> m_spare;   // records of compacted tasks, reset
     Task* m_current = nullptr;
     uint64_t m_nextId = 1;
     uint64_t m_endedCount = 0;
     uint64_t m_endedAtCompact = 0;  // m_endedCount when no ended record was left
+    std::size_t m_endOfFrameWaits = 0;  // tasks whose recorded wait is EndOfFrame
     bool m_inEndOfFramePass = false;
 };
 

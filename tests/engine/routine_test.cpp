@@ -107,6 +107,55 @@ TEST_F(RoutineTest, EndOfFrameResumesSameFrameThenNextFrame) {
     EXPECT_EQ(starter->log, (std::vector<std::string>{"end1@1", "end2@2"}));
 }
 
+Routine EveryEndOfFrame(int* count) {
+    for (;;) {
+        co_await EndOfFrame();
+        ++*count;
+    }
+}
+
+// End-of-frame waiters keep resuming whatever happens to others around them:
+// waiters stopped while waiting, a host that goes inactive, routines that end and whose
+// records are taken by later starts.
+TEST_F(RoutineTest, EndOfFrameWaitersSurviveStopsHostLossAndReuse) {
+    int kept = 0;
+    int stopped = 0;
+    int hostGone = 0;
+    int late = 0;
+    host->StartRoutine(EveryEndOfFrame(&kept));
+    RoutineHandle toStop = host->StartRoutine(EveryEndOfFrame(&stopped));
+    GameObject* other = GameObject::Create("Other");
+    other->AddComponent<Host>()->StartRoutine(EveryEndOfFrame(&hostGone));
+    std::vector<int> log;
+    host->StartRoutine(Steps(&log));  // ends in the second frame
+    driver.Step();
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(hostGone, 1);
+
+    host->StopRoutine(toStop);
+    other->SetActive(false);  // its routines end at once
+    driver.Step();
+    driver.Step();
+    EXPECT_EQ(kept, 3);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(hostGone, 1);
+
+    // Only the first waiter is left; a new one (in a reused record) joins it.
+    EXPECT_EQ(Runtime::Instance().RunningRoutineCount(), 1u);
+    host->StartRoutine(EveryEndOfFrame(&late));
+    driver.Step();
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(late, 1);
+    host->StopAllRoutines();
+    driver.Step();
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(Runtime::Instance().RunningRoutineCount(), 0u);
+    host->StartRoutine(EveryEndOfFrame(&late));
+    driver.Step();
+    EXPECT_EQ(late, 2);
+}
+
 Routine UntilFlag(bool* flag, bool* done) {
     co_await WaitUntil([flag] { return *flag; });
     *done = true;
