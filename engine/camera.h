@@ -5,13 +5,16 @@
 // (platform device facts) unless one is set. Viewport points run from (0, 0)
 // at the bottom left to (1, 1) at the top right; their z is the distance in
 // front of the camera along its forward axis. Screen points are viewport
-// points times the screen's size in pixels.
+// points are the camera's viewport rectangle on the screen (normalised screen
+// units, the whole screen by default) scaled to pixels: a camera drawing into
+// part of the screen has that part's pixel size and aspect.
 
 #include <optional>
 
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/physics/geometry.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Engine {
 
@@ -38,8 +41,13 @@ public:
     float Aspect() const;
     void SetAspect(float aspect) { m_aspect = aspect; }
     void ResetAspect() { m_aspect.reset(); }
+    // The viewport rectangle's size in pixels.
     int PixelWidth() const;
     int PixelHeight() const;
+    // The part of the screen drawn into, from (0, 0) at the bottom left to
+    // (1, 1) at the top right; set values are limited to the screen.
+    const Rect& ViewportRect() const { return m_viewportRect; }
+    void SetViewportRect(const Rect& rect);
 
     Vector3 WorldToViewportPoint(const Vector3& world) const;
     Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
@@ -58,6 +66,7 @@ private:
     bool m_orthographic = false;
     float m_orthographicSize = 5.0f;
     std::optional<float> m_aspect;
+    Rect m_viewportRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 }  // namespace Engine

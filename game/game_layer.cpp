@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "game/enemies/enemy.h"
+#include "game/events/gameplay_events.h"
 #include "game/loot/treasure_base.h"
 #include "game/managers/game_manager.h"
 #include "game/managers/time_stopper.h"
@@ -22,6 +23,7 @@
 #include "game/player/player.h"
 #include "game/player/player_follower.h"
 #include "template/template_component_types.h"
+#include "template/upgrades/upgrade_button.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ void GameLayer::Install() {
     using Engine::PrefabContext;
     Engine::ProjectLayers::Load();
     SVGameplay::RegisterTemplateComponentTypes();
+    UpgradeButton::SetGameStartedEvent(&GameplayEvents::GameStarted);
     ComponentRegistry::Register<LevelManager>(
         Engine::TypeName<LevelManager>(), [](LevelManager& m, const json& f, const PrefabContext&) {
             if (!f.contains("playerTemplate") || f["playerTemplate"].is_null()) return;

@@ -33,6 +33,7 @@
 #include "platform/net/reachability.h"
 #include "settings/manager/game_settings_access.h"
 #include "settings/service_layer.h"
+#include "store/economy/store_layer.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
 
     SVGameSettings::ServiceLayer::Install();
     SVAnalytics::AnalyticsLayer::Install();
+    SVMarket::StoreLayer::Install();
     GameLayer::Install();
     GameUILayer::Install();
     Engine::Runtime::Instance();

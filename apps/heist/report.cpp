@@ -6,6 +6,7 @@
 
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
+#include "apps/heist/store_report.h"
 #include "analytics/records/analytics_manager.h"
 #include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
@@ -172,6 +173,7 @@ void PrintReport(const RunFacts& run, RequestLog& requests) {
         std::printf("modules started: none (no bootstrap in the boot scene)\n");
     PrintStage();
     PrintDifficultyAndEarnings();
+    PrintStore();
 }
 
 }  // namespace Heist

@@ -270,6 +270,8 @@ public:
     virtual bool TryShowGameSubscriptionPopUp() = 0;
     virtual bool ShowUserRequestedSubscriptionFullScreenPopUp() = 0;
     virtual bool GetSubscriptionsEnabled() = 0;
+    // The player holds the subscription's inventory item.
+    virtual bool GetSubscribed() = 0;
     // The start-up sequence's duty: the boot subscription pop-up when its
     // boot rules allow; answers whether it was shown.
     virtual bool TryShowBootSubscriptionPopUp() = 0;

@@ -73,6 +73,11 @@ void RegisterPhysicsComponentTypes() {
         c.SetFarClipPlane(f.value("farClipPlane", c.FarClipPlane()));
         c.SetOrthographic(f.value("orthographic", c.Orthographic()));
         c.SetOrthographicSize(f.value("orthographicSize", c.OrthographicSize()));
+        if (f.contains("viewportRect")) {
+            const json& r = f["viewportRect"];
+            if (!r.is_array() || r.size() != 4) throw std::runtime_error("viewportRect must be [x, y, width, height]");
+            c.SetViewportRect(Rect{r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()});
+        }
     });
 }
 

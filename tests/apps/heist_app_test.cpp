@@ -208,7 +208,8 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager AppDelegateBlarevox "
                                     "DeviceSettingsManager CoreUI SVInputController NetworkSettingsManager "
                                     "LocalPushNotification CoreAccess ClientABTestSystem Server PlayerHandler "
-                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager AudioManager HapticsManager\n"),
+                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager MarketAccess MarketManager "
+                                    "AudioManager HapticsManager\n"),
               std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("boots: 1,"), std::string::npos) << first.output;

@@ -1,4 +1,5 @@
 #include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/loopback/loopback_ledger.h"
 
 #include <httplib.h>
 
@@ -229,7 +230,11 @@ LoopbackBackend::LoopbackBackend(std::string fixturesDir) : m_fixturesDir(std::m
     m_handlers = DefaultHandlers();
 }
 
-LoopbackBackend::~LoopbackBackend() { Stop(); }
+LoopbackBackend::~LoopbackBackend() {
+    Stop();
+    // A later back end at the same address starts with an empty ledger.
+    LoopbackLedger::Forget(*this);
+}
 
 bool LoopbackBackend::Start(int port) {
     Stop();
