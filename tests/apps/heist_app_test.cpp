@@ -208,7 +208,7 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager AppDelegateBlarevox "
                                     "DeviceSettingsManager CoreUI SVInputController NetworkSettingsManager "
                                     "LocalPushNotification CoreAccess ClientABTestSystem Server PlayerHandler "
-                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager MarketAccess MarketManager "
+                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager GDPRManager MarketAccess MarketManager "
                                     "AudioManager HapticsManager\n"),
               std::string::npos)
         << first.output;
@@ -220,12 +220,13 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     const size_t pause = first.output.find("\npause: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                            "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
                                            "AnalyticsManager.DoOnApplicationPause "
-                                           "SaveDataManager.SaveToDisk Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
+                                           "SaveDataManager.SaveToDisk GDPRManager.DoOnApplicationPause "
+                                           "Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
                                            "CoreEvents.lowPriorityOnApplicationPause\n");
     const size_t resume = first.output.find("\nresume: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                             "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
                                             "AnalyticsManager.DoOnApplicationPause "
-                                            "Server.DoOnApplicationPause");
+                                            "GDPRManager.DoOnApplicationPause Server.DoOnApplicationPause");
     const size_t quit = first.output.find("\nquit: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationQuit "
                                           "SaveDataManager.SaveToDisk AnalyticsHandler.DoOnApplicationQuit "
                                           "AnalyticsManager.DoOnApplicationQuit Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
@@ -503,6 +504,32 @@ TEST_F(HeistAgainstBackEnd, TheSavedEnvironmentIsTheOneReported) {
     RunResult second = Run(0.1);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(Contains(second.output, "back end: STAGING at " + Address() + "\n")) << second.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The report's consent line: inside the region (a French locale) the pop-up
+// shows on a first run and tracking waits for an answer; outside (a US
+// locale) the pop-up never shows and tracking is allowed.
+TEST(HeistApp, TheReportGivesTheConsentVerdictOfTheDevicesRegion) {
+    TestSupport::TempDir dir("heist-app-consent");
+    TestSupport::ScopedEnv env({"LANG", "LC_ALL", "LC_MESSAGES"});
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    RunResult inside = RunHeist({"--data-dir", dir.File("fr"), "--seconds", "0.1", "--offline"});
+    ASSERT_EQ(inside.exitCode, 0) << inside.output;
+    EXPECT_TRUE(Contains(inside.output, "\nconsent: region FR (inside), pop-up shown this run: yes, policy "))
+        << inside.output;
+    EXPECT_TRUE(Contains(inside.output, ": stored answer none, back-end record none, canTrack false\n")) << inside.output;
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    RunResult outside = RunHeist({"--data-dir", dir.File("us"), "--seconds", "0.1", "--offline"});
+    ASSERT_EQ(outside.exitCode, 0) << outside.output;
+    EXPECT_TRUE(Contains(outside.output, "\nconsent: region US (outside), pop-up shown this run: no, policy "))
+        << outside.output;
+    EXPECT_TRUE(Contains(outside.output, ", canTrack true\n")) << outside.output;
 }
 
 }  // namespace

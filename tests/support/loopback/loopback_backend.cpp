@@ -649,7 +649,9 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
         }
         record.Set("updated_on", now);
         record.Set("last_active", now);
-        return PlayerAnswer(203, "Updated", it->first, record);
+        BackendAnswer updated = PlayerAnswer(203, "Updated", it->first, record);
+        AddConsentRecord(updated, it->second, now);
+        return updated;
     }
 
     std::vector<std::string> ids;
@@ -663,6 +665,7 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
     BackendAnswer answer;
     JsonTable hits;
     JsonList order;
+    std::optional<BackendPlayer> asked;
     {
         std::lock_guard lock(m_mutex);
         for (const std::string& id : ids) {
@@ -671,11 +674,13 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
             hits.Set(id, it->second.record);
             order.push_back(JsonValue(id));
         }
+        if (auto it = m_players.find(segments[1]); it != m_players.end()) asked = it->second;
     }
     if (order.empty()) return BackendAnswer::Error(404, "Player not found");
     answer.resources.Set("hits", std::move(hits));
     answer.resources.Set("order", std::move(order));
     answer.resources.Set("helper_objects", JsonTable{});
+    if (asked) AddConsentRecord(answer, *asked, ServerNowMillis());
     return answer;
 }
 
@@ -695,6 +700,7 @@ BackendAnswer LoopbackBackend::CreatePlayer(const BackendRequest& request) {
         m_players[player.id] = player;
     }
     BackendAnswer answer = PlayerAnswer(201, "Created", player.id, player.record);
+    AddConsentRecord(answer, player, ServerNowMillis());
     answer.resources.Set("creation_key", player.creationKey);
     if (extraData.Size() != 0) answer.resources.Set("extra_data", std::move(extraData));
     return answer;
