@@ -39,12 +39,12 @@ void NoScreensStandIn::PopScreen() {
 
 void NoScreensStandIn::StackChanged() {
     m_collected = false;
-    if (Engine::Button* play = m_playButton.Get()) play->SetInteractable(Top() == ScreenID::START_SCREEN);
+    if (Engine::Button* play = m_playButton.Get()) play->SetInteractable(Installed() && Top() == ScreenID::START_SCREEN);
     if (Engine::Button* collect = m_collectButton.Get()) collect->SetInteractable(Top() == ScreenID::LEVEL_COMPLETE);
 }
 
 void NoScreensStandIn::Play() {
-    if (Top() != ScreenID::START_SCREEN) return;
+    if (!Installed() || Top() != ScreenID::START_SCREEN) return;
     if (LevelManager* levels = LevelManager::Instance()) levels->StartStage();
     Stelvo::RecordNewPlay();
     PopScreen();
@@ -60,7 +60,11 @@ void NoScreensStandIn::Collect() {
     GameplayEvents::SendLevelCompleteMoveForwardEvent();
 }
 
-void NoScreensStandIn::HandleRestartedGame() { StartRoutine(ResetLevelNextFrame()); }
+void NoScreensStandIn::HandleRestartedGame() {
+    if (Installed()) StartRoutine(ResetLevelNextFrame());
+}
+
+bool NoScreensStandIn::Installed() const { return GameScreens::Get() == this; }
 
 Engine::Routine NoScreensStandIn::ResetLevelNextFrame() {
     co_await Engine::NextFrame();

@@ -9,6 +9,10 @@
 //              stage completes and the burglar moves on.
 // One frame after a stage failed (RestartedGame) it rebuilds the stage
 // (LevelManager::ResetLevel), as the game screen's fade does.
+//
+// Once the real screens are installed in its place, Play and the rebuild are
+// theirs (the start screen's tap, the game screen's fade); the stand-in then
+// only follows the stack it is told of, for its Collect button.
 
 #include <cstdint>
 #include <vector>
@@ -50,6 +54,8 @@ protected:
 private:
     void StackChanged();
     void HandleRestartedGame();
+    // It is the installed screens (not superseded by the real ones).
+    bool Installed() const;
     Engine::Routine ResetLevelNextFrame();
 
     Engine::Ref<Engine::Button> m_playButton;

@@ -35,6 +35,7 @@
 #include "game/script/script_runner.h"
 #include "platform/clock.h"
 #include "template/progress/game_progress_manager.h"
+#include "game_ui/game_ui_layer.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/key_value_store.h"
@@ -61,6 +62,7 @@ void StartUp(const Heist::Options& options, Heist::RequestLog& requests,
     SVAds::AdsLayer::Install();
     SVMarket::StoreLayer::Install();
     GameLayer::Install();
+    GameUILayer::Install();
     Engine::Runtime::Instance();
     if (beforeBoot) beforeBoot();
     Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
