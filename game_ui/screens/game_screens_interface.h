@@ -24,6 +24,8 @@ public:
     void ReplaceScreen(ScreenID screen) override;
     void PopScreen() override;
     bool IsGameScreenActive() const override;
+    // The screen on top of the core stack, by the prefab it was made from.
+    ScreenID TopScreen() const override;
     void ResetTaserOffer() override {}
     bool TryShowTaserPopUp() override { return false; }
     void SendLevelStartedEvent() override {}

@@ -542,6 +542,11 @@ double PackagedStartSpeed() {
 }
 
 TEST(HeistScript, TheLevel01WalkShowsTheStageAndRepeatsOnAFreshDevice) {
+    // The walk accepts the consent pop-up first: a device inside its region.
+    TestSupport::ScopedEnv env({"LANG", "LC_ALL", "LC_MESSAGES"});
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "fr_FR.UTF-8", 1);
     TestSupport::TempDir dir("heist-script");
     const std::string script = ScriptsDir() + "/level_01_walk.txt";
     RunResult first = RunHeist({"--offline", "--data-dir", dir.File("d1"), "--script", script});
@@ -554,7 +559,7 @@ TEST(HeistScript, TheLevel01WalkShowsTheStageAndRepeatsOnAFreshDevice) {
         return std::find_if(lines.begin(), lines.end(), [&part](const std::string& l) { return Contains(l, part); });
     };
     const auto start = find(": screen START_SCREEN");
-    const auto play = find(": press Play (line 6)");
+    const auto play = find(": press TapToStart (line 10)");
     const auto started = find(": event GameStarted");
     const auto flown = find(": event StartCameraTransitionFinished");
     const auto game = find(": screen GAME_SCREEN");

@@ -15,6 +15,7 @@
 #include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "game/events/gameplay_events.h"
+#include "game_ui/screens/game_screen.h"
 #include "game_ui/game_ui_layer.h"
 #include "game_ui/screens/game_screen_manager.h"
 #include "game_ui/screens/start_screen.h"
@@ -65,7 +66,8 @@ protected:
         ASSERT_TRUE(driver.RunUntil([] { return Current<StartScreen>() != nullptr; }, 10));
         driver.Step();
         ASSERT_TRUE(Press("TapToStart"));
-        GameScreens::Get()->PushScreen(ScreenID::GAME_SCREEN);
+        // The camera rig's fly-in brings up the game screen when it ends.
+        ASSERT_TRUE(driver.RunUntil([] { return GameScreen::IsActive(); }, 600));
         driver.Step();
     }
 
