@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "analytics/gdpr/gdpr_events.h"
 #include "core/analytics/ads/ad_interstitial_schema.h"
 #include "core/analytics/ads/ad_reward_schema.h"
 #include "core/events/ad_events.h"
@@ -19,6 +20,7 @@
 #include "settings/sections/ads/ad_placement_provider_waterfall.h"
 #include "settings/sections/ads/ad_settings.h"
 #include "settings/sections/ads/reward_ad_blocker_settings.h"
+#include "store/events/market_events.h"
 
 namespace SVAds {
 
@@ -77,6 +79,12 @@ void AdsManager::Initialise(IDelegate* del) {
     m_delegateIsObject = object != nullptr;
     m_delegateLife = Engine::Ref<Engine::Object>(object);
     SubscribeProviderEvents();
+    m_moduleSubscriptions.clear();
+    m_moduleSubscriptions.emplace_back(SVGDPR::GDPREvents::DelayedGDPRCanTrackEvent(), this,
+                                       &AdsManager::GRPREvents_CanTrackEvent);
+    m_moduleSubscriptions.emplace_back(SVMarket::MarketEvents::ProductsFetched, this, &AdsManager::HandleStoreStateChanged);
+    m_moduleSubscriptions.emplace_back(SVMarket::MarketEvents::InventoryFetched, this, &AdsManager::HandleStoreStateChanged);
+    m_moduleSubscriptions.emplace_back(SVMarket::MarketEvents::ProductPurchased, this, &AdsManager::HandleStoreStateChanged);
     InitProviders();
 }
 

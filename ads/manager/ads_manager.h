@@ -31,6 +31,7 @@
 #include "ads/manager/ads_provider_checker.h"
 #include "ads/manager/cross_promotion_interstitial_display.h"
 #include "ads/mediation/ads_provider_mediation.h"
+#include "core/events/event_subscription.h"
 #include "core/facade/module_interfaces.h"
 #include "core/ui/widgets/reward_ad_blocker.h"
 #include "engine/component.h"
@@ -139,6 +140,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The consent module's delayed verdict and the store's three no-ads
+    // events, heard from Initialise until the manager goes.
+    std::vector<SVCore::Events::EventSubscription> m_moduleSubscriptions;
     void SubscribeProviderEvents();
     void UnsubscribeProviderEvents();
     // Subscribes (on) or unsubscribes a handler to each of the 27 provider events.

@@ -7,6 +7,8 @@
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "game/script/play_script.h"
+#include "platform/services/ad_mediation_service.h"
+#include "platform/services/purchase_service.h"
 
 namespace {
 
@@ -78,6 +80,30 @@ std::vector<Command> BuiltIns() {
                             if (!button || !button->Press())
                                 outcome.failure = "no active button named '" + line.args[0] + "'";
                             return outcome;
+                        }});
+    // The outside services' answers from then on, standing in for the
+    // player's choices in their dialogs.
+    commands.push_back({"ads",
+                        [](const Args& args) -> std::optional<std::string> {
+                            if (args.size() != 1 || !Platform::AdMediationService::ShowOutcomeNamed(args[0]))
+                                return std::string("wants finish, skip, fail, no-internet or silent");
+                            return std::nullopt;
+                        },
+                        [](const ScriptLine& line) {
+                            Platform::AdMediationService::SetShowOutcome(
+                                *Platform::AdMediationService::ShowOutcomeNamed(line.args[0]));
+                            return Outcome{};
+                        }});
+    commands.push_back({"purchase",
+                        [](const Args& args) -> std::optional<std::string> {
+                            if (args.size() != 1 || !Platform::PurchaseService::ParseDialogAnswer(args[0]))
+                                return std::string("wants approve, decline or defer");
+                            return std::nullopt;
+                        },
+                        [](const ScriptLine& line) {
+                            Platform::PurchaseService::SetDialogAnswer(
+                                *Platform::PurchaseService::ParseDialogAnswer(line.args[0]));
+                            return Outcome{};
                         }});
     commands.push_back({"end", NoArgs, [](const ScriptLine&) {
                             Outcome outcome;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ads/manager/ads_manager.h"
+#include "store/events/market_events.h"
 #include "tests/ads/ads_fixture.h"
 
 namespace {
@@ -97,10 +98,18 @@ TEST_F(InterstitialTest, NoAdsOwnedRefusesAtOnce) {
     EXPECT_EQ(CountCalls(std::string("ShowInterstitial(") + LOCATION + ")"), 0);
     EXPECT_FALSE(m_manager->CanShowIntersitial(LOCATION));
     ExpectNoAdOpen("no-ads");
-    // The store's events read the state again.
-    market.noAds = false;
-    m_manager->HandleStoreStateChanged();
-    EXPECT_TRUE(m_manager->CanShowIntersitial(LOCATION));
+    // Each of the store's three events reads the state again.
+    struct Case {
+        SVCore::Events::Event<>* event;
+        bool noAds;
+    };
+    for (const Case& c : {Case{&SVMarket::MarketEvents::InventoryFetched, false},
+                          Case{&SVMarket::MarketEvents::ProductPurchased, true},
+                          Case{&SVMarket::MarketEvents::ProductsFetched, false}}) {
+        market.noAds = c.noAds;
+        c.event->Raise();
+        EXPECT_EQ(m_manager->CanShowIntersitial(LOCATION), !c.noAds);
+    }
 }
 
 // A request while one is open runs its finish at once, and the open one still ends.

@@ -9,7 +9,9 @@
 #include "ads/manager/ads_check_can_show.h"
 #include "ads/manager/ads_manager.h"
 #include "ads/manager/ads_provider_checker.h"
+#include "analytics/gdpr/gdpr_events.h"
 #include "engine/log.h"
+#include "store/events/market_events.h"
 #include "tests/ads/ads_fixture.h"
 
 namespace {
@@ -129,7 +131,7 @@ TEST_F(AdsSetupTest, PauseAndTheDelayedConsentReachTheProviderOnce) {
     StartManager();
     m_manager->DoOnApplicationPause(true);
     m_manager->DoOnApplicationPause(false);
-    m_manager->GRPREvents_CanTrackEvent(true);
+    SVGDPR::GDPREvents::SendDelayedGDPRCanTrackEvent(true);
     EXPECT_EQ(CountCalls("OnApplicationPause(true)"), 1);
     EXPECT_EQ(CountCalls("OnApplicationPause(false)"), 1);
     EXPECT_EQ(CountCalls("SetConsent(true)"), 1);
@@ -167,6 +169,8 @@ TEST_F(AdsSetupTest, SubscriptionsEndWithTheirReceiver) {
     }
     EXPECT_EQ(SVAds::AdEvents::InterstitialAdShown.Count(), 1u);
     EXPECT_EQ(SVAds::AdEvents::CrossPromotionAdShown.Count(), 0u);
+    EXPECT_TRUE(SVGDPR::GDPREvents::DelayedGDPRCanTrackEvent().Empty());
+    EXPECT_TRUE(SVMarket::MarketEvents::InventoryFetched.Empty());
 }
 
 }  // namespace

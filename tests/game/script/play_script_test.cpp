@@ -16,6 +16,7 @@
 #include "game/script/play_script.h"
 #include "game/script/play_script_commands.h"
 #include "game/script/script_runner.h"
+#include "platform/services/purchase_service.h"
 #include "tests/support/frame_driver.h"
 #include "tests/support/script_driver.h"
 
@@ -88,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"10", 1, "no command"},
                       Refusal{"10 up 1", 1, "takes no arguments"},
                       Refusal{"10 press", 1, "one button name"},
+                      Refusal{"10 ads maybe", 1, "wants finish, skip, fail, no-internet or silent"},
+                      Refusal{"10 ads", 1, "wants finish, skip"},
+                      Refusal{"10 purchase approve now", 1, "wants approve, decline or defer"},
                       Refusal{"10 up\nseed 3", 2, "seed only on the first line"},
                       Refusal{"seed -3", 1, "whole number"},
                       Refusal{"seed 4294967296", 1, "whole number"},
@@ -160,11 +164,20 @@ TEST_F(ScriptRunnerTest, AWaitEndsTheRunAfterItsLimitAndAPassedFrameFailsThere) 
     EXPECT_NE(passed.result.error.reason.find("frame 2 already passed"), std::string::npos);
 }
 
+// The outside services' answers are set on the command's frame, for every later dialog.
+TEST_F(ScriptRunnerTest, AdsAndPurchaseLinesSetTheStandInsAnswers) {
+    const TestSupport::ScriptPlay play = TestSupport::PlayScriptText(driver, "1 purchase defer\n+1 ads no-internet\n+1 end\n");
+    EXPECT_FALSE(play.result.failed) << play.result.error.reason;
+    EXPECT_EQ(Platform::PurchaseService::GetDialogAnswer(), *Platform::PurchaseService::ParseDialogAnswer("defer"));
+    TestSupport::PlayScriptText(driver, "1 purchase approve\n+1 end\n");
+    EXPECT_EQ(Platform::PurchaseService::GetDialogAnswer(), *Platform::PurchaseService::ParseDialogAnswer("approve"));
+}
+
 TEST_F(ScriptRunnerTest, AddedCommandsGoWithTheReset) {
-    PlayScriptCommands::Add({"ads", nullptr, nullptr});
-    EXPECT_TRUE(PlayScriptReader::Read("1 ads finish").script);
+    PlayScriptCommands::Add({"wave", nullptr, nullptr});
+    EXPECT_TRUE(PlayScriptReader::Read("1 wave hello").script);
     TestSupport::ResetRunState();
-    EXPECT_FALSE(PlayScriptReader::Read("1 ads finish").script);
+    EXPECT_FALSE(PlayScriptReader::Read("1 wave hello").script);
     EXPECT_TRUE(PlayScriptReader::Read("1 up").script) << "the game's own commands stay";
 }
 
