@@ -60,6 +60,9 @@ struct WaitSpec {
 
 // Records the wait of the routine being stepped; `h` is where it resumes.
 void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
+// The same for a wait told by its kind and seconds alone, handed over in
+// registers (the frame waits, timed waits).
+void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds);
 bool IsRoutineRunning(uint64_t id);
 
 // Callables that are safe to keep in a wait object built inside co_await.
@@ -177,15 +180,13 @@ namespace Detail {
 class SimpleWait {
 public:
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { Suspend(h, m_spec); }
+    void await_suspend(std::coroutine_handle<> h) const { Suspend(h, m_kind, m_seconds); }
     void await_resume() const noexcept {}
 
 protected:
-    explicit SimpleWait(WaitKind kind, double seconds = 0.0) noexcept {
-        m_spec.kind = kind;
-        m_spec.seconds = seconds;
-    }
-    WaitSpec m_spec;
+    explicit SimpleWait(WaitKind kind, double seconds = 0.0) noexcept : m_kind(kind), m_seconds(seconds) {}
+    WaitKind m_kind;
+    double m_seconds;
 };
 }  // namespace Detail
 
