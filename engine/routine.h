@@ -35,6 +35,7 @@
 // destructor.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -65,6 +66,11 @@ void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
 void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds);
 bool IsRoutineRunning(uint64_t id);
 
+// Coroutine frames of routines come from one pooled arena (see routine.cpp):
+// routines started together lie side by side, as a pass walks them.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+
 // Callables that are safe to keep in a wait object built inside co_await.
 template <class F>
 concept SafeWaitCallable = std::is_lvalue_reference_v<F> ||
@@ -94,6 +100,9 @@ public:
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
+
+        static void* operator new(std::size_t size) { return Detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { Detail::FreeRoutineFrame(frame, size); }
     };
 
     // Awaiting a Routine value runs it as a sub-routine of the awaiting one.
