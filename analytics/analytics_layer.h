@@ -1,12 +1,16 @@
 #pragma once
 // What a program does, after the settings layer's install and before it loads
 // the boot scene, so that the start-up sequence builds the analytics
-// modules: the analytics module factory installed in the bootstrap, and the
-// analytics layer's component types registered for scenes.
+// modules: the analytics and consent module factories installed in the
+// bootstrap, and the analytics layer's component types registered for scenes.
 
 #include <memory>
 
 #include "core/facade/module_interfaces.h"
+
+namespace Engine {
+class Component;
+}
 
 namespace SVAnalytics {
 
@@ -18,6 +22,11 @@ public:
     // The schema-record manager, made and started (Initialize) for the
     // start-up sequence.
     static std::unique_ptr<SVCore::IAnalyticsManager> MakeAnalyticsManager();
+
+    // The consent manager, made and initialised with the boot scene's consent
+    // interface (none, or a component that is no GDPRInterface, initialises it
+    // without one); it may show the consent pop-up at once.
+    static std::unique_ptr<SVCore::IGDPRManager> MakeGDPRManager(Engine::Component* gdprInterface);
 };
 
 }  // namespace SVAnalytics

@@ -60,6 +60,8 @@ Engine::Ref<Bootstrap> Bootstrap::s_instance;
 Bootstrap::ServerModuleFactory Bootstrap::s_serverModuleFactory;
 Bootstrap::GameSettingsModuleFactory Bootstrap::s_gameSettingsModuleFactory;
 Bootstrap::AnalyticsModuleFactory Bootstrap::s_analyticsModuleFactory;
+Bootstrap::GDPRModuleFactory Bootstrap::s_gdprModuleFactory;
+Bootstrap::MarketModuleFactory Bootstrap::s_marketModuleFactory;
 
 Bootstrap::Bootstrap() = default;
 Bootstrap::~Bootstrap() = default;
@@ -78,6 +80,8 @@ void Bootstrap::ResetStatics() {
     s_serverModuleFactory = nullptr;
     s_gameSettingsModuleFactory = nullptr;
     s_analyticsModuleFactory = nullptr;
+    s_gdprModuleFactory = nullptr;
+    s_marketModuleFactory = nullptr;
 }
 
 void Bootstrap::SetServerModuleFactory(ServerModuleFactory factory) { s_serverModuleFactory = std::move(factory); }
@@ -89,6 +93,9 @@ void Bootstrap::SetGameSettingsModuleFactory(GameSettingsModuleFactory factory) 
 void Bootstrap::SetAnalyticsModuleFactory(AnalyticsModuleFactory factory) {
     s_analyticsModuleFactory = std::move(factory);
 }
+
+void Bootstrap::SetGDPRModuleFactory(GDPRModuleFactory factory) { s_gdprModuleFactory = std::move(factory); }
+void Bootstrap::SetMarketModuleFactory(MarketModuleFactory factory) { s_marketModuleFactory = std::move(factory); }
 
 void Bootstrap::RegisterComponentType() {
     Engine::ComponentRegistry::Register<Bootstrap>(
@@ -106,6 +113,10 @@ void Bootstrap::RegisterComponentType() {
                 b.m_serverInterface = ctx.ResolveComponent<Engine::Component>(fields["serverInterface"]);
             if (fields.contains("gameSettingsInterface"))
                 b.m_gameSettingsInterface = ctx.ResolveComponent<Engine::Component>(fields["gameSettingsInterface"]);
+            if (fields.contains("gdprInterface"))
+                b.m_gdprInterface = ctx.ResolveComponent<Engine::Component>(fields["gdprInterface"]);
+            if (fields.contains("marketInterface"))
+                b.m_marketInterface = ctx.ResolveComponent<Engine::Component>(fields["marketInterface"]);
             if (fields.contains("sceneExecutionOrder") && fields["sceneExecutionOrder"].is_array()) {
                 std::vector<Engine::GameObject*> order;
                 for (const auto& entry : fields["sceneExecutionOrder"]) order.push_back(ctx.ResolveObject(entry));
@@ -145,9 +156,11 @@ void Bootstrap::RunStartupSequence() {
     // earlier run is left.
     InitLocalPushNotification();
     InitAnalytics();
-    // The consent, ads, cross-promotion, store and rating modules belong to
-    // higher layers, which register them with the facade; the cross links,
-    // start actions and fan-outs reach them there.
+    InitGDPR();
+    // The ads, cross-promotion and rating modules belong to higher layers,
+    // which register them with the facade; the cross links, start actions
+    // and fan-outs reach them there.
+    InitMarket();
     InitAudio();
     InitHaptics();
     SetCrossLinks();
@@ -247,6 +260,24 @@ void Bootstrap::InitAnalytics() {
     Kestrun::InitialiseAnalyticsKestrun(m_analyticsHandler.get(), m_analyticsManager.get());
     if (m_analyticsHandler) m_startedModules.push_back("AnalyticsHandler");
     if (m_analyticsManager) m_startedModules.push_back("AnalyticsManager");
+}
+
+void Bootstrap::InitGDPR() {
+    if (!s_gdprModuleFactory) return;
+    m_gdprManager = s_gdprModuleFactory(m_gdprInterface.Get());
+    if (!m_gdprManager) return;
+    Kestrun::InitialiseGDPRKestrun(m_gdprManager.get());
+    m_startedModules.push_back("GDPRManager");
+}
+
+void Bootstrap::InitMarket() {
+    if (!s_marketModuleFactory) return;
+    // The facade knows the store before it starts.
+    m_marketManager = s_marketModuleFactory(m_marketInterface.Get(), [this](IMarketManager* market) {
+        Kestrun::InitialiseMarketKestrun(market);
+        m_startedModules.push_back("MarketAccess");
+    });
+    if (m_marketManager) m_startedModules.push_back("MarketManager");
 }
 
 void Bootstrap::InitLocalisation() {

@@ -47,6 +47,8 @@ class IServerModule;
 class IGameSettingsModule;
 class IAnalyticsHandler;
 class IAnalyticsManager;
+class IGDPRManager;
+class IMarketManager;
 
 class Bootstrap : public Engine::Component {
 public:
@@ -92,6 +94,25 @@ public:
     // analytics modules. Cleared by ResetStatics.
     using AnalyticsModuleFactory = std::function<AnalyticsModules(const std::optional<std::string>& savedPlayerId)>;
     static void SetAnalyticsModuleFactory(AnalyticsModuleFactory factory);
+
+    // The consent module's configuration component (the consent interface).
+    void SetGDPRInterface(Engine::Component* gdprInterface) { m_gdprInterface = gdprInterface; }
+    // Builds and initialises the consent module from its configuration
+    // component (which may be none); it may show the consent pop-up at once.
+    // The analytics layer installs it; without one the start-up sequence has
+    // no consent module. Cleared by ResetStatics.
+    using GDPRModuleFactory = std::function<std::unique_ptr<IGDPRManager>(Engine::Component* gdprInterface)>;
+    static void SetGDPRModuleFactory(GDPRModuleFactory factory);
+    // The store's configuration component (the market interface).
+    void SetMarketInterface(Engine::Component* marketInterface) { m_marketInterface = marketInterface; }
+    // Builds the store from its configuration component (which may be none):
+    // makes it, hands it to `registerModule` (the facade's registration),
+    // then starts it. The store layer installs it; without one the start-up
+    // sequence has no store. Cleared by ResetStatics.
+    using RegisterMarket = std::function<void(IMarketManager*)>;
+    using MarketModuleFactory =
+        std::function<std::unique_ptr<IMarketManager>(Engine::Component* marketInterface, const RegisterMarket& registerModule)>;
+    static void SetMarketModuleFactory(MarketModuleFactory factory);
 
     // The live instance, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
@@ -145,6 +166,8 @@ private:
     void CreateLocalPushNotification();
     void InitLocalPushNotification();
     void InitAnalytics();
+    void InitGDPR();
+    void InitMarket();
     void InitNetworkManager();
     void InitAudio();
     void InitHaptics();
@@ -166,6 +189,9 @@ private:
     Engine::Ref<SVAudio::AudioInterface> m_audioInterface;
     // A component of the boot scene; reads as none once destroyed.
     Engine::Ref<Engine::Component> m_gameSettingsInterface;
+    // A component of the boot scene; reads as none once destroyed.
+    Engine::Ref<Engine::Component> m_gdprInterface;
+    Engine::Ref<Engine::Component> m_marketInterface;
     std::vector<Engine::Ref<Engine::GameObject>> m_sceneExecutionOrder;
 
     // Modules, kept for the whole run.
@@ -182,6 +208,9 @@ private:
     std::unique_ptr<IGameSettingsModule> m_gameSettingsManager;
     std::unique_ptr<IAnalyticsHandler> m_analyticsHandler;
     std::unique_ptr<IAnalyticsManager> m_analyticsManager;
+    std::unique_ptr<IGDPRManager> m_gdprManager;
+    // Destroyed before the analytics, settings and back-end modules it uses.
+    std::unique_ptr<IMarketManager> m_marketManager;
     std::unique_ptr<SVAudio::AudioManager> m_audioManager;
     // A component on the persistent "Haptics" object; none once the engine destroyed it.
     Engine::Ref<SVHaptics::Haptics::HapticsManager> m_hapticsManager;
@@ -194,6 +223,8 @@ private:
     static ServerModuleFactory s_serverModuleFactory;
     static GameSettingsModuleFactory s_gameSettingsModuleFactory;
     static AnalyticsModuleFactory s_analyticsModuleFactory;
+    static GDPRModuleFactory s_gdprModuleFactory;
+    static MarketModuleFactory s_marketModuleFactory;
 };
 
 }  // namespace SVCore

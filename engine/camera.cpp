@@ -1,5 +1,6 @@
 #include "engine/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/game_object.h"
@@ -23,8 +24,19 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
-int Camera::PixelWidth() const { return Platform::DeviceInfo::ScreenWidth(); }
-int Camera::PixelHeight() const { return Platform::DeviceInfo::ScreenHeight(); }
+int Camera::PixelWidth() const {
+    return static_cast<int>(std::lround(Platform::DeviceInfo::ScreenWidth() * m_viewportRect.width));
+}
+int Camera::PixelHeight() const {
+    return static_cast<int>(std::lround(Platform::DeviceInfo::ScreenHeight() * m_viewportRect.height));
+}
+
+void Camera::SetViewportRect(const Rect& rect) {
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    const float x0 = unit(rect.x), y0 = unit(rect.y);
+    const float x1 = unit(rect.x + rect.width), y1 = unit(rect.y + rect.height);
+    m_viewportRect = Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
 
 float Camera::Aspect() const {
     if (m_aspect) return *m_aspect;
@@ -57,11 +69,16 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
 Vector3 Camera::ScreenToViewportPoint(const Vector3& screen) const {
     float w = static_cast<float>(PixelWidth());
     float h = static_cast<float>(PixelHeight());
-    return Vector3(w > 0.0f ? screen.x / w : 0.0f, h > 0.0f ? screen.y / h : 0.0f, screen.z);
+    float x = screen.x - m_viewportRect.x * static_cast<float>(Platform::DeviceInfo::ScreenWidth());
+    float y = screen.y - m_viewportRect.y * static_cast<float>(Platform::DeviceInfo::ScreenHeight());
+    return Vector3(w > 0.0f ? x / w : 0.0f, h > 0.0f ? y / h : 0.0f, screen.z);
 }
 
 Vector3 Camera::ViewportToScreenPoint(const Vector3& viewport) const {
-    return Vector3(viewport.x * static_cast<float>(PixelWidth()), viewport.y * static_cast<float>(PixelHeight()),
+    return Vector3(m_viewportRect.x * static_cast<float>(Platform::DeviceInfo::ScreenWidth()) +
+                       viewport.x * static_cast<float>(PixelWidth()),
+                   m_viewportRect.y * static_cast<float>(Platform::DeviceInfo::ScreenHeight()) +
+                       viewport.y * static_cast<float>(PixelHeight()),
                    viewport.z);
 }
 

@@ -46,6 +46,12 @@ Vector3 EulerAngles(const Quaternion& q) {
     return Vector3(Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z)));
 }
 
+Vector3 SafeNormalize(const Vector3& v) {
+    const float length = glm::length(v);
+    if (!(length >= TINY_LENGTH)) return Vector3(0.0f);
+    return v / length;
+}
+
 Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     if (glm::length(forward) < EPSILON) return Identity();
     Vector3 z = glm::normalize(forward);

@@ -22,6 +22,10 @@ inline const Vector3 UP{0.0f, 1.0f, 0.0f};
 inline const Vector3 RIGHT{1.0f, 0.0f, 0.0f};
 
 Quaternion Identity();
+// The vector scaled to length 1; zero when it is shorter than TINY_LENGTH
+// (too short to have a direction worth trusting).
+constexpr float TINY_LENGTH = 1e-5f;
+Vector3 SafeNormalize(const Vector3& v);
 // Rotation by euler angles in degrees: Z, then X, then Y.
 Quaternion Euler(const Vector3& degrees);
 inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }

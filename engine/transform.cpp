@@ -1,5 +1,7 @@
 #include "engine/transform.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/detail/object_host.h"
@@ -37,6 +39,23 @@ void Transform::SetRotation(const Quaternion& rotation) {
     if (Transform* p = Parent()) m_localRotation = glm::normalize(glm::inverse(p->Rotation()) * rotation);
     else m_localRotation = glm::normalize(rotation);
     WorldChanges::Note();
+}
+
+void Transform::SetForward(const Vector3& forward) {
+    const Vector3 direction = Math::SafeNormalize(forward);
+    if (direction == Vector3(0.0f)) return;
+    SetRotation(Math::LookRotation(direction, Math::UP));
+}
+
+void Transform::SetRight(const Vector3& right) {
+    const Vector3 direction = Math::SafeNormalize(right);
+    if (direction == Vector3(0.0f)) return;
+    const Vector3 current = Right();
+    const float cosine = glm::clamp(glm::dot(current, direction), -1.0f, 1.0f);
+    if (cosine > 1.0f - Math::EPSILON) return;
+    Vector3 axis = glm::cross(current, direction);
+    if (glm::length(axis) < Math::EPSILON) axis = Up();  // opposite: half a turn about the up axis
+    SetRotation(glm::angleAxis(std::acos(cosine), glm::normalize(axis)) * Rotation());
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {

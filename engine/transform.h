@@ -54,7 +54,12 @@ public:
     Vector3 Forward() const { return Rotation() * Math::FORWARD; }
     Vector3 Up() const { return Rotation() * Math::UP; }
     Vector3 Right() const { return Rotation() * Math::RIGHT; }
-    void SetForward(const Vector3& forward) { SetRotation(Math::LookRotation(forward, Math::UP)); }
+    // Turns the object to face `forward` with its up as close to world up as
+    // possible. A vector too short to have a direction leaves the rotation as it is.
+    void SetForward(const Vector3& forward);
+    // Turns the object so that its right axis is `right` (the shortest turn
+    // from its current right); a vector too short leaves the rotation as it is.
+    void SetRight(const Vector3& right);
 
     Matrix4 LocalToWorldMatrix() const;
     Matrix4 WorldToLocalMatrix() const;

@@ -38,6 +38,7 @@ public:
 
     const std::vector<ScreenID>& Stack() const { return m_stack; }
     ScreenID Top() const { return m_stack.empty() ? ScreenID::NONE : m_stack.back(); }
+    ScreenID TopScreen() const override { return Top(); }
 
     void Play();
     void Collect();

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/report.h"
 #include "apps/heist/request_log.h"
+#include "apps/heist/script_run.h"
 #include "analytics/analytics_layer.h"
 #include "backend/http/server_address.h"
 #include "backend/client/server.h"
@@ -22,9 +25,15 @@
 #include "core/audio/audio_manager.h"
 #include "core/facade/kestrun.h"
 #include "engine/application.h"
+#include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene_manager.h"
 #include "game/game_layer.h"
+#include "game/level/level_manager.h"
+#include "game/player/player.h"
+#include "game/script/script_runner.h"
+#include "platform/clock.h"
+#include "template/progress/game_progress_manager.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/key_value_store.h"
@@ -32,21 +41,26 @@
 #include "platform/net/reachability.h"
 #include "settings/manager/game_settings_access.h"
 #include "settings/service_layer.h"
+#include "store/economy/store_layer.h"
 
 namespace {
 
 constexpr const char* BOOT_SCENE = "Boot";
 
 // Boots the service layer through the boot scene and starts the menu music.
-void StartUp(const Heist::Options& options, Heist::RequestLog& requests) {
+// `beforeBoot` runs once the engine exists, before the boot scene loads.
+void StartUp(const Heist::Options& options, Heist::RequestLog& requests,
+             const std::function<void()>& beforeBoot = {}) {
     Platform::Reachability::Set(options.offline ? Platform::NetworkReachability::NotReachable
                                                 : Platform::NetworkReachability::ReachableViaWifi);
     if (options.server) SVServer::ServerAddressSettings::SetAll(*options.server);
 
     SVGameSettings::ServiceLayer::Install();
     SVAnalytics::AnalyticsLayer::Install();
+    SVMarket::StoreLayer::Install();
     GameLayer::Install();
     Engine::Runtime::Instance();
+    if (beforeBoot) beforeBoot();
     Engine::SceneManager::LoadSceneNow(BOOT_SCENE);
     // Before the queue's first check, half a second after start-up.
     if (auto* server = SVServer::ServerAccess::GetServer()) server->SetObserver(&requests);
@@ -82,6 +96,48 @@ int64_t RunFrames(double seconds) {
             now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval)));
     }
     return frames;
+}
+
+// The scripted run: frames of engine time, the trace, then the quit fan-out and the end lines.
+int RunScript(const Heist::Options& options, Heist::RequestLog& requests, const PlayScript& script) {
+    Heist::ScriptClock clock;
+    StartUp(options, requests, [&clock, &script] {
+        clock.Install();
+        if (script.seed) Engine::Random::InitState(*script.seed);
+    });
+    auto& runtime = Engine::Runtime::Instance();
+    ScriptRunner runner(script, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    const ScriptRunner::Result result = runner.Run([&clock, &runtime] {
+        clock.Advance();
+        runtime.Tick(static_cast<float>(Heist::ScriptClock::FRAME_SECONDS));
+    });
+    float distance = 0.0f;
+    bool hasBurglar = false;
+    if (LevelManager* levels = LevelManager::Instance())
+        if (Player* player = levels->ActivePlayer()) {
+            distance = player->GetDistanceTravelled();
+            hasBurglar = true;
+        }
+    runtime.Quit();
+    std::printf("script ended after %lld frames (%.2f s of engine time)\n", static_cast<long long>(result.frames),
+                clock.Seconds());
+    std::printf("saved progress: world %d, stage %d\n", SVGameplay::GameProgressManager::CurrentLevel(),
+                SVGameplay::GameProgressManager::CurrentStage());
+    if (hasBurglar)
+        std::printf("burglar's distance from the stage start: %.2f\n", static_cast<double>(distance));
+    else
+        std::printf("burglar's distance from the stage start: no burglar\n");
+    std::fflush(stdout);
+    SVCore::Kestrun::ResetInstance();
+    Engine::Runtime::Reset();
+    Platform::KeyValueStore::ResetDefault();
+    Platform::Clock::SetNowSource({});
+    if (result.failed) {
+        std::fprintf(stderr, "heist: script %s:%d: %s\n", options.script->c_str(), result.error.lineNumber,
+                     result.error.reason.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int Run(const Heist::Options& options, Heist::RequestLog& requests) {
@@ -121,6 +177,16 @@ int main(int argc, char** argv) {
         Heist::PrintUsage(stdout);
         return 0;
     }
+    // A script is read whole before anything starts: a refused one saves nothing.
+    std::optional<PlayScript> script;
+    if (options.script) {
+        Heist::LoadedScript loaded = Heist::LoadScript(*options.script);
+        if (!loaded.script) {
+            std::fprintf(stderr, "heist: %s\n", loaded.error.c_str());
+            return 2;
+        }
+        script = std::move(loaded.script);
+    }
 
     if (options.dataDir) Platform::DataRoot::SetRoot(*options.dataDir);
     const std::string root = Platform::DataRoot::Root();
@@ -143,6 +209,7 @@ int main(int argc, char** argv) {
     // Declared before the run: the back-end client it observes goes first.
     Heist::RequestLog requests;
     try {
+        if (script) return RunScript(options, requests, *script);
         return Run(options, requests);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "heist: %s\n", e.what());

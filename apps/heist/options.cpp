@@ -48,7 +48,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 inlineValue = arg.substr(eq + 1);
             }
         }
-        const bool takesValue = name == "--data-dir" || name == "--seconds" || name == "--server";
+        const bool takesValue = name == "--data-dir" || name == "--seconds" || name == "--server" || name == "--script";
         const bool isFlag = name == "--offline" || name == "--help" || name == "-h";
         if (!takesValue && !isFlag) return fail("unknown option '" + arg + "' (try --help)");
         if (isFlag) {
@@ -71,6 +71,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (name == "--data-dir") {
             if (value.empty()) return fail("--data-dir needs a directory");
             o.dataDir = value;
+        } else if (name == "--script") {
+            if (value.empty()) return fail("--script needs a file");
+            o.script = value;
         } else if (name == "--seconds") {
             std::optional<double> seconds = ParseDecimal(value);
             if (!seconds || *seconds > Options::MAX_SECONDS)
@@ -95,10 +98,12 @@ void PrintUsage(std::FILE* out) {
                  "                   number of seconds (default %.0f)\n"
                  "  --offline        run as if the device had no network\n"
                  "  --server URL     the back end's address (scheme://host[:port])\n"
+                 "  --script FILE    play the script FILE at 60 frames a second of engine time\n"
+                 "                   (no waiting on the wall clock); prints what happened\n"
                  "  --help           this text\n"
                  "exit status: 0 after a run, 1 when the data directory cannot be used or the\n"
                  "run failed, 2 for a wrong command line or a data directory in use by another\n"
-                 "heist, 130 or 143 after quitting on SIGINT or SIGTERM\n",
+                 "heist or a script that cannot be read, 130 or 143 after quitting on SIGINT or SIGTERM\n",
                  Options::DEFAULT_SECONDS);
 }
 

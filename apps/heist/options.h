@@ -22,6 +22,8 @@ struct Options {
     bool offline = false;
     std::optional<SVServer::ServerAddress> server;
     bool help = false;
+    // A play script to run on engine time instead of the wall clock (see game/script/play_script.h).
+    std::optional<std::string> script;
 };
 
 struct ParsedOptions {

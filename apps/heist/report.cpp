@@ -6,6 +6,9 @@
 
 #include "apps/heist/quit_signals.h"
 #include "apps/heist/request_log.h"
+#include "analytics/gdpr/gdpr_answers.h"
+#include "analytics/gdpr/gdpr_manager.h"
+#include "apps/heist/store_report.h"
 #include "analytics/records/analytics_manager.h"
 #include "analytics/router/analytics_handler.h"
 #include "backend/client/server.h"
@@ -94,6 +97,34 @@ void PrintAnalytics() {
                     records->ProviderCount());
 }
 
+// The consent verdict: the device's region and whether it is inside the
+// consent region, whether the pop-up showed in this run, the stored answer and
+// the back end's record for the policy version, and whether tracking is allowed.
+void PrintConsent() {
+    auto* access = SVCore::Kestrun::GDPR();
+    const auto* consent = access ? dynamic_cast<const SVGDPR::GDPRManager*>(access->GetGDPRManager()) : nullptr;
+    if (!consent) {
+        std::printf("consent: none (no consent module)\n");
+        return;
+    }
+    const auto& data = consent->GetData();
+    const std::string version = data ? data->version : std::string();
+    std::string stored = "none";
+    if (data)
+        if (const auto answer = SVGDPR::GDPRAnswers::Agreed(version)) stored = *answer ? "agree" : "decline";
+    std::string record = "none";
+    if (const auto& held = consent->GetRecord(); held && data && held->consents) {
+        for (const auto& element : *held->consents)
+            if (element && element->consentID == version) record = element->status.value_or("none");
+    }
+    std::printf("consent: region %s (%s), pop-up shown this run: %s, policy %s: stored answer %s, back-end record %s, "
+                "canTrack %s\n",
+                consent->GetRegion().empty() ? "none" : consent->GetRegion().c_str(),
+                consent->IsEUCountry() ? "inside" : "outside", consent->PopupShown() ? "yes" : "no",
+                data ? version.c_str() : "none (no consent data)", stored.c_str(), record.c_str(),
+                consent->CanTrack() ? "true" : "false");
+}
+
 void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused) {
     std::printf("modules started:");
     for (const auto& m : boot.StartedModules()) std::printf(" %s", m.c_str());
@@ -116,6 +147,7 @@ void PrintModules(SVCore::Bootstrap& boot, std::size_t notificationsWhilePaused)
         std::printf("boots: %d, sessions: %d, plays: %d\n", stats->GetNumberOfBoots(), stats->GetNumberOfSessions(),
                     stats->GetTotalNumberOfPlays());
     PrintAnalytics();
+    PrintConsent();
     PrintAudio(boot.GetAudioManager());
     for (const auto& fanOut : boot.FanOuts()) {
         std::printf("%s:", fanOut.name.c_str());
@@ -172,6 +204,7 @@ void PrintReport(const RunFacts& run, RequestLog& requests) {
         std::printf("modules started: none (no bootstrap in the boot scene)\n");
     PrintStage();
     PrintDifficultyAndEarnings();
+    PrintStore();
 }
 
 }  // namespace Heist

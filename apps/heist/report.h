@@ -1,7 +1,7 @@
 #pragma once
 // The report heist prints when a run ends: what ran, where its data lives,
 // which back end it used and what it asked there, the modules in start-up
-// order, the player, the settings' source, the counters, the audio and the
+// order, the player, the settings' source, the counters, the consent verdict, the audio and the
 // steps of each pause, resume and quit fan-out, the dynamic difficulty level
 // and the stage earnings. Read after the quit fan-out
 // and before the engine is torn down.

@@ -48,21 +48,27 @@ std::string PlayerHandler::AuthPlayerID() const {
     return m_server ? m_server->GetAuthPlayer().authPlayerId() : std::string();
 }
 
-void PlayerHandler::PlayerCreated(const std::shared_ptr<Player>& player) {
+void PlayerHandler::PlayerCreated(const std::shared_ptr<Player>& player, const Server::ResponseHandlerPtr& handler) {
     if (auto* analytics = SVCore::Kestrun::Analytics()) {
         analytics->SetPlayerID(AuthPlayerID());
         const std::string country = player ? player->country.value_or(std::string()) : std::string();
         analytics->AddEvent(SVAnalytics::PlayerCreatedSchema(country, m_segmentIDs.value_or(std::vector<std::string>{})));
     }
     SetPlayer(player);
+    // A creation is a player answer too: the consent module hears its record (or none).
+    PassConsentRecord(handler);
     Events::ServerEvents::SendNewPlayerEvent(player);
 }
 
 void PlayerHandler::HandlePlayer(const std::shared_ptr<Player>& player, const Server::ResponseHandlerPtr& handler) {
     SetPlayer(player);
+    PassConsentRecord(handler);
+    Events::ServerEvents::SendGotPlayerEvent(player);
+}
+
+void PlayerHandler::PassConsentRecord(const Server::ResponseHandlerPtr& handler) {
     if (SVCore::IGDPRManager* gdpr = m_gdprManager.Get())
         gdpr->SetConsentRecord(handler ? handler->GetHelperObject<Requests::GDPRConsentRecord>() : nullptr);
-    Events::ServerEvents::SendGotPlayerEvent(player);
 }
 
 void PlayerHandler::SetPlayer(const std::shared_ptr<Player>& player) {

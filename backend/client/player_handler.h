@@ -51,7 +51,7 @@ public:
     void SetGDPRManager(SVCore::ModuleHandle<SVCore::IGDPRManager> gdprManager) { m_gdprManager = std::move(gdprManager); }
 
     void HandlePlayer(const std::shared_ptr<Player>& player, const Server::ResponseHandlerPtr& handler) override;
-    void PlayerCreated(const std::shared_ptr<Player>& player) override;
+    void PlayerCreated(const std::shared_ptr<Player>& player, const Server::ResponseHandlerPtr& handler) override;
     void Error() override {}
 
     void GotAdvertisingIdentifier(const std::string& advertisingId, bool trackingEnabled, const std::string& error);
@@ -64,6 +64,8 @@ public:
 private:
     void CreatePlayer(ClientAB::ClientABTestSystem* clientABTestSystem);
     void SetPlayer(const std::shared_ptr<Player>& player);
+    // Hands the answer's consent record (none when it holds none) to the consent module.
+    void PassConsentRecord(const Server::ResponseHandlerPtr& handler);
     std::string AuthPlayerID() const;
 
     std::unique_ptr<PlayerServer> m_playerServer;

@@ -1,7 +1,10 @@
 #include "core/device/culture_info.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
+
+#include "platform/device/device_info.h"
 
 namespace SVCore {
 
@@ -51,6 +54,35 @@ constexpr Neutral NEUTRALS[] = {
     {"zh-Hant", "中文(繁體)", "zh", "HK MO TW"},
 };
 
+// Number separators (group, decimal) of each language, with the regions that
+// write numbers otherwise. A language missing here writes "," and ".".
+constexpr const char* NBSP = "\u00A0";
+constexpr const char* NARROW_NBSP = "\u202F";
+constexpr const char* APOSTROPHE = "\u2019";
+struct Separators {
+    const char* culture;  // a language, or language-region
+    const char* group;
+    const char* decimal;
+};
+constexpr Separators SEPARATORS[] = {
+    {"cs", NBSP, ","},        {"da", ".", ","},         {"de", ".", ","},         {"de-AT", NBSP, ","},
+    {"de-CH", APOSTROPHE, "."}, {"el", ".", ","},       {"en-ZA", NBSP, ","},     {"es", ".", ","},
+    {"es-MX", ",", "."},      {"es-US", ",", "."},      {"fi", NBSP, ","},        {"fr", NARROW_NBSP, ","},
+    {"hu", NBSP, ","},        {"id", ".", ","},         {"it", ".", ","},         {"it-CH", APOSTROPHE, "."},
+    {"nb", NBSP, ","},        {"nl", ".", ","},         {"pl", NBSP, ","},        {"pt", ".", ","},
+    {"pt-PT", NBSP, ","},     {"ro", ".", ","},         {"ru", NBSP, ","},        {"sr", ".", ","},
+    {"sr-Cyrl", ".", ","},    {"sr-Latn", ".", ","},    {"sv", NBSP, ","},        {"tr", ".", ","},
+    {"uk", NBSP, ","},        {"vi", ".", ","},
+};
+
+// The separators of a culture: its own entry, else its language's.
+std::pair<std::string, std::string> SeparatorsOf(std::string_view name, std::string_view parent) {
+    for (std::string_view key : {name, parent})
+        for (const auto& s : SEPARATORS)
+            if (key == s.culture) return {s.group, s.decimal};
+    return {",", "."};
+}
+
 // Specific cultures named by language and region only, with their parent.
 struct Alias {
     const char* name;
@@ -65,6 +97,8 @@ struct Entry {
     std::string nativeName;
     bool neutral;
     std::string parent;
+    std::string group;
+    std::string decimal;
 };
 
 const Neutral* FindNeutral(std::string_view name) {
@@ -76,11 +110,13 @@ const Neutral* FindNeutral(std::string_view name) {
 std::vector<Entry> BuildTable() {
     std::vector<Entry> table;
     auto addSpecific = [&](const std::string& name, const Neutral& parent, std::string_view region) {
+        auto [group, decimal] = SeparatorsOf(name, parent.name);
         table.push_back(Entry{name, std::string(parent.nativeName) + " (" + std::string(region) + ")", false,
-                              parent.name});
+                              parent.name, group, decimal});
     };
     for (const auto& n : NEUTRALS) {
-        table.push_back(Entry{n.name, n.nativeName, true, n.parent});
+        auto [group, decimal] = SeparatorsOf(n.name, n.parent);
+        table.push_back(Entry{n.name, n.nativeName, true, n.parent, group, decimal});
         std::string_view regions = n.regions;
         while (!regions.empty()) {
             std::size_t end = regions.find(' ');
@@ -115,8 +151,17 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 std::optional<CultureInfo> CultureInfo::GetCultureInfo(std::string_view name) {
     if (name.empty()) return std::nullopt;
     for (const auto& e : Table())
-        if (EqualNoCase(e.name, name)) return CultureInfo(e.name, e.nativeName, e.neutral, e.parent);
+        if (EqualNoCase(e.name, name)) return CultureInfo(e.name, e.nativeName, e.neutral, e.parent, e.group, e.decimal);
     return std::nullopt;
+}
+
+CultureInfo CultureInfo::CurrentCulture() {
+    const std::string language = Platform::DeviceInfo::Language();
+    const std::string region = Platform::DeviceInfo::Region();
+    if (!region.empty())
+        if (auto culture = GetCultureInfo(language + "-" + region)) return *culture;
+    if (auto culture = GetCultureInfo(language)) return *culture;
+    return CultureInfo("", "Invariant Language (Invariant Country)", true, "");
 }
 
 CultureInfo CultureInfo::Parent() const {

@@ -257,6 +257,7 @@ public:
         bool TryShowGameSubscriptionPopUp();
         bool ShowUserRequestedSubscriptionFullScreenPopUp();
         bool GetSubscriptionsEnabled() const;
+        bool GetSubscribed() const;
         // The store itself (for this call only), or none once it is gone.
         IMarketManager* GetMarketManager() const { return m_marketManager.Get(); }
 

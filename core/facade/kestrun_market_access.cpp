@@ -47,4 +47,9 @@ bool Kestrun::MarketAccess::GetSubscriptionsEnabled() const {
     return market && market->GetSubscriptionsEnabled();
 }
 
+bool Kestrun::MarketAccess::GetSubscribed() const {
+    IMarketManager* market = m_marketManager.Get();
+    return market && market->GetSubscribed();
+}
+
 }  // namespace SVCore

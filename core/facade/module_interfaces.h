@@ -219,6 +219,11 @@ public:
     virtual void CheckGPDR() = 0;
     // On resume it asks again for the advertising identifier and may show the pop-up.
     virtual void DoOnApplicationPause(bool paused) = 0;
+    // The current verdict: consent given, the question answered, and whether
+    // tracking is allowed (false before the first verdict).
+    virtual bool HasGivenConsent() const { return false; }
+    virtual bool HasAnsweredGDPR() const { return false; }
+    virtual bool CanTrack() const { return false; }
     // The back-end client's player handler hands it the consent record of
     // every player answer (none when the answer holds none). A consent module
     // that keeps no records leaves this as it is: it drops them.
@@ -270,6 +275,8 @@ public:
     virtual bool TryShowGameSubscriptionPopUp() = 0;
     virtual bool ShowUserRequestedSubscriptionFullScreenPopUp() = 0;
     virtual bool GetSubscriptionsEnabled() = 0;
+    // The player holds the subscription's inventory item.
+    virtual bool GetSubscribed() = 0;
     // The start-up sequence's duty: the boot subscription pop-up when its
     // boot rules allow; answers whether it was shown.
     virtual bool TryShowBootSubscriptionPopUp() = 0;

@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/component_registry.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 
 namespace Engine {
@@ -18,6 +19,19 @@ Vector3 Vec3(const json& v, const char* what) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         throw std::runtime_error(std::string(what) + " must be [x, y, z]");
     return Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+}
+
+// A layer mask as a number or as a list of layer names (unknown names add nothing).
+int32_t LayerMaskField(const json& v) {
+    if (v.is_number_integer()) return v.get<int32_t>();
+    if (!v.is_array()) throw std::runtime_error("cullingMask must be a number or a list of layer names");
+    uint32_t mask = 0;
+    for (const json& name : v) {
+        if (!name.is_string()) throw std::runtime_error("cullingMask names must be texts");
+        const int layer = LayerMask::NameToLayer(name.get<std::string>());
+        if (layer >= 0) mask |= 1u << layer;
+    }
+    return static_cast<int32_t>(mask);
 }
 
 void ReadCollider(Collider& c, const json& f) {
@@ -73,6 +87,12 @@ void RegisterPhysicsComponentTypes() {
         c.SetFarClipPlane(f.value("farClipPlane", c.FarClipPlane()));
         c.SetOrthographic(f.value("orthographic", c.Orthographic()));
         c.SetOrthographicSize(f.value("orthographicSize", c.OrthographicSize()));
+        if (f.contains("cullingMask")) c.SetCullingMask(LayerMaskField(f["cullingMask"]));
+        if (f.contains("viewportRect")) {
+            const json& r = f["viewportRect"];
+            if (!r.is_array() || r.size() != 4) throw std::runtime_error("viewportRect must be [x, y, width, height]");
+            c.SetViewportRect(Rect{r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()});
+        }
     });
 }
 

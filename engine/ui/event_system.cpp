@@ -8,7 +8,9 @@
 #include "engine/transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/pointer_handlers.h"
 
 namespace Engine {
 
@@ -21,6 +23,13 @@ Ref<EventSystem> s_current;
 Selectable* ControlAt(GameObject* object) {
     for (Transform* t = object ? object->GetTransform() : nullptr; t; t = t->Parent())
         if (auto* control = t->GetGameObject()->GetComponent<Selectable>()) return control->IsInteractable() ? control : nullptr;
+    return nullptr;
+}
+
+// The object, from `object` up, that has a pointer-down handler.
+GameObject* PointerDownTarget(GameObject* object) {
+    for (Transform* t = object ? object->GetTransform() : nullptr; t; t = t->Parent())
+        if (t->GetGameObject()->GetComponent<IPointerDownHandler>()) return t->GetGameObject();
     return nullptr;
 }
 
@@ -45,6 +54,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(const Vector2& screenPosition) {
     std::vector<Hit> hits;
     for (Graphic* graphic : FindObjectsOfType<Graphic>()) {
         if (!graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
+        if (!CanvasGroup::GroupsBlockRaycasts(graphic->GetGameObject())) continue;
         Canvas* nearest = nullptr;
         Canvas* root = nullptr;
         std::vector<int> path;
@@ -79,8 +89,16 @@ void EventSystem::Update() {
         GameObject* object = control ? control->GetGameObject() : nullptr;
         m_selected = object;
         m_pressed = object;
+        GameObject* target = hits.empty() ? nullptr : PointerDownTarget(hits.front()->GetGameObject());
+        m_pointerPressed = target;
+        if (target)
+            for (IPointerDownHandler* handler : target->GetComponents<IPointerDownHandler>()) handler->OnPointerDown();
     }
     if (Input::GetPointerUp()) {
+        if (GameObject* target = m_pointerPressed.Get()) {
+            m_pointerPressed.Reset();
+            for (IPointerUpHandler* handler : target->GetComponents<IPointerUpHandler>()) handler->OnPointerUp();
+        }
         GameObject* pressed = m_pressed.Get();
         m_pressed.Reset();
         if (!pressed) return;

@@ -6,8 +6,11 @@
 // Once per frame (early in the frame phase) it reads the engine's pointer: a
 // press selects the top-most interactable control under the pointer (or clears
 // the selection when there is none); a release over the control that was
-// pressed clicks it (Button::Press). The most recently enabled event system is
-// Current(); a destroyed or disabled one stops being current.
+// pressed clicks it (Button::Press). A press and its release also reach the
+// pointer handlers of the element pressed (pointer_handlers.h). Graphics under
+// a canvas group that does not block raycasts take no hits. The most recently
+// enabled event system is Current(); a destroyed or disabled one stops being
+// current.
 
 #include <vector>
 
@@ -47,6 +50,8 @@ private:
     Ref<GameObject> m_selected;
     // The control that the pointer pressed and has not yet released.
     Ref<GameObject> m_pressed;
+    // The object whose pointer-down handlers heard that press.
+    Ref<GameObject> m_pointerPressed;
 };
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 #include "engine/component_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -78,6 +79,13 @@ void RegisterUiComponentTypes() {
             s.SetReferenceResolution(ReadVector2(f, "referenceResolution", s.ReferenceResolution()));
             s.SetMatchWidthOrHeight(f.value("matchWidthOrHeight", s.MatchWidthOrHeight()));
             s.SetConstantScaleFactor(f.value("scaleFactor", s.ConstantScaleFactor()));
+        });
+    ComponentRegistry::Register<CanvasGroup>(
+        TypeName<CanvasGroup>(), [](CanvasGroup& g, const json& f, const PrefabContext&) {
+            g.SetAlpha(f.value("alpha", g.Alpha()));
+            g.SetInteractable(f.value("interactable", g.Interactable()));
+            g.SetBlocksRaycasts(f.value("blocksRaycasts", g.BlocksRaycasts()));
+            g.SetIgnoreParentGroups(f.value("ignoreParentGroups", g.IgnoreParentGroups()));
         });
     ComponentRegistry::Register<EventSystem>();
 }

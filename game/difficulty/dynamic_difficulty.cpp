@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/save_data/buckets/bucket_gameplay.h"
-#include "game/difficulty/single_precision.h"
+#include "core/utils/single_precision.h"
 #include "settings/document/game_settings.h"
 #include "settings/facade/stelvo.h"
 

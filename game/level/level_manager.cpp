@@ -11,6 +11,7 @@
 #include "game/managers/game_manager.h"
 #include "game/difficulty/dynamic_difficulty.h"
 #include "game/level/player_spawn.h"
+#include "game/player/player_hub.h"
 #include "game/screens/game_screens.h"
 #include "game/upgrades/speed_upgrade.h"
 #include "settings/document/game_settings.h"
@@ -49,6 +50,11 @@ LevelManager::~LevelManager() = default;
 
 void LevelManager::Init() {
     m_recipeServer = std::make_unique<GameRequests::LevelServer>(this);
+    Engine::Ref<LevelManager> self(this);
+    PlayerHub::SetRetryQuery([self] {
+        const LevelManager* levels = self.Get();
+        return levels && levels->DidReset();
+    });
     m_onNewPlayer = SVCore::Events::EventSubscription(
         SVServer::Events::ServerEvents::NewPlayer,
         [this](const SVServer::Events::ServerEvents::PlayerPtr&) { HandleNewPlayer(); });

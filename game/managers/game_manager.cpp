@@ -13,6 +13,7 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "game/events/gameplay_events.h"
+#include "game/player/player_hub.h"
 #include "game/upgrades/upgrade_setup.h"
 #include "platform/clock.h"
 #include "settings/document/game_settings.h"
@@ -49,6 +50,22 @@ void GameManager::Init() {
     m_firstBoot = true;
     m_caughtCops.clear();
     EnemyRegistry::Install(this);
+    InstallPlayerHub();
+}
+
+// The burglar and the rig ask for the rig and the treasure through the hub (player/player_hub.h).
+void GameManager::InstallPlayerHub() {
+    Engine::Ref<GameManager> self(this);
+    PlayerHub::SetRegistrar([self](Player* player) -> PlayerFollower* {
+        GameManager* game = self.Get();
+        return game ? game->RegisterPlayerToFollower(player) : nullptr;
+    });
+    PlayerHub::SetTreasureQuery([self](const Engine::Vector3& playerPos) -> std::optional<PlayerHub::TreasureLook> {
+        GameManager* game = self.Get();
+        TreasureBase* treasure = game ? game->GetLevelTreasure() : nullptr;
+        if (!treasure || !treasure->CloseEnoughToLockOn(playerPos)) return std::nullopt;
+        return PlayerHub::TreasureLook{treasure->GetTransform()->Position(), treasure->TreasurePos()};
+    });
 }
 
 void GameManager::Start() {

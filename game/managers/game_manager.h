@@ -101,6 +101,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void InstallPlayerHub();
     void HandleLevelGeneratedEvent();
     void HandlePlayerCaughtEvent(const std::string& caughtBy);
     void HandlePlayerBribed();

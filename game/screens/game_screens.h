@@ -29,6 +29,13 @@ public:
     virtual bool TryShowTaserPopUp() = 0;
     // The stage's statistics record opens (a stage loaded or reset).
     virtual void SendLevelStartedEvent() = 0;
+    // The screen on top, for reports and scripted runs; NONE when it is not known.
+    virtual ScreenID TopScreen() const { return ScreenID::NONE; }
+    // The stun-gun hint is showing (movement waits for it to go).
+    virtual bool IsStunGunHintShowing() const { return false; }
+    // The game's sound cues the burglar and the camera rig play: the stage won, one footstep.
+    virtual void PlayWinCue() {}
+    virtual void PlayFootstepCue() {}
 };
 
 class GameScreens {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,7 +209,8 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     EXPECT_NE(first.output.find("modules started: Debugger SaveDataManager UseStatsManager AppDelegateBlarevox "
                                     "DeviceSettingsManager CoreUI SVInputController NetworkSettingsManager "
                                     "LocalPushNotification CoreAccess ClientABTestSystem Server PlayerHandler "
-                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager AudioManager HapticsManager\n"),
+                                    "TextManager GameSettingsManager AnalyticsHandler AnalyticsManager GDPRManager MarketAccess MarketManager "
+                                    "AudioManager HapticsManager\n"),
               std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("boots: 1,"), std::string::npos) << first.output;
@@ -219,12 +221,13 @@ TEST(HeistApp, ShortRunsBootReportAndKeepTheirDataAcrossRuns) {
     const size_t pause = first.output.find("\npause: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                            "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
                                            "AnalyticsManager.DoOnApplicationPause "
-                                           "SaveDataManager.SaveToDisk Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
+                                           "SaveDataManager.SaveToDisk GDPRManager.DoOnApplicationPause "
+                                           "Server.DoOnApplicationPause LocalPushNotification.DoOnApplicationPause "
                                            "CoreEvents.lowPriorityOnApplicationPause\n");
     const size_t resume = first.output.find("\nresume: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationPause "
                                             "UseStatsManager.DoOnApplicationPause AnalyticsHandler.DoOnApplicationPause "
                                             "AnalyticsManager.DoOnApplicationPause "
-                                            "Server.DoOnApplicationPause");
+                                            "GDPRManager.DoOnApplicationPause Server.DoOnApplicationPause");
     const size_t quit = first.output.find("\nquit: AnalyticsManager.AppSuspendHasBegun CoreEvents.highPriorityOnApplicationQuit "
                                           "SaveDataManager.SaveToDisk AnalyticsHandler.DoOnApplicationQuit "
                                           "AnalyticsManager.DoOnApplicationQuit Server.DoOnApplicationQuit CoreEvents.lowPriorityOnApplicationQuit\n");
@@ -485,8 +488,14 @@ TEST_F(HeistAgainstBackEnd, SettingsComeFromTheCacheWhenNoAnswerWasAccepted) {
     m_backend.Script(TestSupport::ScriptedAnswer::Status("", "", 500, 0));
     RunResult failing = Run();
     ASSERT_EQ(failing.exitCode, 0) << failing.output;
-    EXPECT_TRUE(Contains(failing.output, "request GET games-settings: sent once, answered 500 once, failed with code 500 once"))
-        << failing.output;
+    // Each failure lets the next read ask again; the game's per-frame readers (the control hint,
+    // once a burglar is registered) read on, so the count of sends depends on the frames run.
+    const std::size_t settingsLine = failing.output.find("request GET games-settings: sent ");
+    ASSERT_NE(settingsLine, std::string::npos) << failing.output;
+    const std::string line = failing.output.substr(settingsLine, failing.output.find('\n', settingsLine) - settingsLine);
+    EXPECT_TRUE(Contains(line, "answered 500")) << line;
+    EXPECT_TRUE(Contains(line, "failed with code 500")) << line;
+    EXPECT_FALSE(Contains(line, "answered 200")) << line;
     EXPECT_TRUE(Contains(failing.output, "settings from: cache\n")) << failing.output;
     m_backend.ClearScripts();
 }
@@ -502,6 +511,120 @@ TEST_F(HeistAgainstBackEnd, TheSavedEnvironmentIsTheOneReported) {
     RunResult second = Run(0.1);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(Contains(second.output, "back end: STAGING at " + Address() + "\n")) << second.output;
+}
+
+
+// ---- heist --script ----
+
+std::string ScriptsDir() { return std::string(HEIST_ASSETS_DIR) + "/../tests/fixtures/scripts"; }
+
+std::string WriteScript(const TestSupport::TempDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir.File(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+// The packaged playerStartSpeed, read from the default settings as shipped.
+double PackagedStartSpeed() {
+    std::ifstream in(std::string(HEIST_ASSETS_DIR) + "/Settings/GameSettings.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("\"playerStartSpeed\":");
+    if (at == std::string::npos) return 0.0;
+    return std::atof(text.c_str() + at + std::strlen("\"playerStartSpeed\":"));
+}
+
+TEST(HeistScript, TheLevel01WalkShowsTheStageAndRepeatsOnAFreshDevice) {
+    TestSupport::TempDir dir("heist-script");
+    const std::string script = ScriptsDir() + "/level_01_walk.txt";
+    RunResult first = RunHeist({"--offline", "--data-dir", dir.File("d1"), "--script", script});
+    RunResult second = RunHeist({"--offline", "--data-dir", dir.File("d2"), "--script", script});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output, second.output) << "a seeded run on engine time repeats";
+    const std::vector<std::string> lines = Lines(first.output);
+    // The start screen, the fly-in and its end before the game screen, in order.
+    auto find = [&lines](const std::string& part) {
+        return std::find_if(lines.begin(), lines.end(), [&part](const std::string& l) { return Contains(l, part); });
+    };
+    const auto start = find(": screen START_SCREEN");
+    const auto play = find(": press Play (line 6)");
+    const auto started = find(": event GameStarted");
+    const auto flown = find(": event StartCameraTransitionFinished");
+    const auto game = find(": screen GAME_SCREEN");
+    for (auto it : {start, play, started, flown, game}) ASSERT_NE(it, lines.end()) << first.output;
+    EXPECT_LT(start, play);
+    EXPECT_LT(play, started);
+    EXPECT_LT(started, flown);
+    EXPECT_LT(flown, game);
+    EXPECT_TRUE(Contains(first.output, "saved progress: world 0, stage 0")) << first.output;
+    // Five seconds of a full forward drag (1.2) at the packaged start speed.
+    const auto distance = find("burglar's distance from the stage start: ");
+    ASSERT_NE(distance, lines.end());
+    const double walked = std::atof(distance->c_str() + distance->rfind(' ') + 1);
+    const double expected = PackagedStartSpeed() * 1.2 * 5.0;
+    ASSERT_GT(expected, 0.0);
+    EXPECT_NEAR(walked, expected, expected * 0.1);
+}
+
+TEST(HeistScript, ARefusedScriptStopsBeforeTheFirstFrameAndSavesNothing) {
+    TestSupport::TempDir dir("heist-script");
+    struct Case {
+        const char* text;
+        const char* message;  // after "script FILE:"
+    };
+    const Case cases[] = {
+        {"10 up\n10 dance\n", "2: unknown command 'dance'"},
+        {"# far right\n10 down 2000 10\n", "2: point 2000 10 is off the 1080 x 1920 screen"},
+        {"20 up\n+1 up\n5 up\n", "3: frame 5 is before the previous line's frame 21"},
+        {"wait Nonsense\n", "1: unknown event 'Nonsense'"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = WriteScript(dir, "bad" + std::to_string(++n) + ".txt", c.text);
+        const std::string data = dir.File("data" + std::to_string(n));
+        RunResult r = RunHeist({"--offline", "--data-dir", data, "--script", path});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(Contains(r.output, "script " + path + ":" + c.message)) << r.output;
+        EXPECT_FALSE(Contains(r.output, "frame 1:")) << "no frame ran";
+        EXPECT_FALSE(std::filesystem::exists(data)) << "nothing saved";
+    }
+    RunResult missing = RunHeist({"--offline", "--data-dir", dir.File("none"), "--script", dir.File("absent.txt")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(Contains(missing.output, "script " + dir.File("absent.txt") + ": cannot be read")) << missing.output;
+}
+
+TEST(HeistScript, AFailedLineEndsTheRunWithItsNumberAndStatusOne) {
+    TestSupport::TempDir dir("heist-script");
+    const std::string path = WriteScript(dir, "press.txt", "wait LevelGeneratedEvent\n+1 press Nowhere\n+1 end\n");
+    RunResult r = RunHeist({"--offline", "--data-dir", dir.File("data"), "--script", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.output, "script " + path + ":2: no active button named 'Nowhere'")) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The report's consent line: inside the region (a French locale) the pop-up
+// shows on a first run and tracking waits for an answer; outside (a US
+// locale) the pop-up never shows and tracking is allowed.
+TEST(HeistApp, TheReportGivesTheConsentVerdictOfTheDevicesRegion) {
+    TestSupport::TempDir dir("heist-app-consent");
+    TestSupport::ScopedEnv env({"LANG", "LC_ALL", "LC_MESSAGES"});
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    RunResult inside = RunHeist({"--data-dir", dir.File("fr"), "--seconds", "0.1", "--offline"});
+    ASSERT_EQ(inside.exitCode, 0) << inside.output;
+    EXPECT_TRUE(Contains(inside.output, "\nconsent: region FR (inside), pop-up shown this run: yes, policy "))
+        << inside.output;
+    EXPECT_TRUE(Contains(inside.output, ": stored answer none, back-end record none, canTrack false\n")) << inside.output;
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    RunResult outside = RunHeist({"--data-dir", dir.File("us"), "--seconds", "0.1", "--offline"});
+    ASSERT_EQ(outside.exitCode, 0) << outside.output;
+    EXPECT_TRUE(Contains(outside.output, "\nconsent: region US (outside), pop-up shown this run: no, policy "))
+        << outside.output;
+    EXPECT_TRUE(Contains(outside.output, ", canTrack true\n")) << outside.output;
 }
 
 }  // namespace

@@ -95,3 +95,25 @@ TEST_F(CameraTest, CanvasSizeSortingAndRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A camera drawing into part of the screen: its pixel size, aspect and the
+// screen points of its viewport follow that part; set values stay on screen.
+TEST_F(CameraTest, TheViewportRectangleIsThePartOfTheScreenDrawnInto) {
+    Platform::DeviceInfo::SetScreen(1000, 2000, 400.0f);
+    Camera* camera = MakeCamera("Camera", true);
+    EXPECT_EQ(camera->ViewportRect(), (Rect{0.0f, 0.0f, 1.0f, 1.0f}));
+    camera->SetViewportRect(Rect{0.1f, 0.25f, 0.8f, 0.5f});
+    EXPECT_EQ(camera->PixelWidth(), 800);
+    EXPECT_EQ(camera->PixelHeight(), 1000);
+    EXPECT_FLOAT_EQ(camera->Aspect(), 0.8f);
+    ExpectNear(camera->ViewportToScreenPoint(Vector3(0.0f, 0.0f, 5.0f)), Vector3(100.0f, 500.0f, 5.0f));
+    ExpectNear(camera->ViewportToScreenPoint(Vector3(1.0f, 1.0f, 5.0f)), Vector3(900.0f, 1500.0f, 5.0f));
+    ExpectNear(camera->ScreenToViewportPoint(Vector3(500.0f, 1000.0f, 2.0f)), Vector3(0.5f, 0.5f, 2.0f));
+
+    camera->SetViewportRect(Rect{-0.5f, 0.5f, 1.0f, 2.0f});
+    EXPECT_EQ(camera->ViewportRect(), (Rect{0.0f, 0.5f, 0.5f, 0.5f}));
+}
+
+}  // namespace

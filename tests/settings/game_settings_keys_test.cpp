@@ -198,6 +198,7 @@ const std::vector<KeyCase>& Cases() {
         Key("subscriptionSettings.loopShowAfterXGames", Subscription, &SubscriptionSettings::loopShowAfterXGames, I(25), I(0)),
         Key("subscriptionSettings.privacyAndTermsLink", Subscription, &SubscriptionSettings::privacyAndTermsLink, T("privacyAndTermsLink-Subscription"), None()),
         Key("subscriptionSettings.trialPeriodLength", Subscription, &SubscriptionSettings::trialPeriodLength, I(26), I(0)),
+        Key("subscriptionSettings.subscriptionInventoryItemClientID", Subscription, &SubscriptionSettings::subscriptionInventoryItemClientID, T("subscriptionInventoryItemClientID-Subscription"), None()),
         Key("analyticsSampling.pellorMandatoryEvents", Sampling, &AnalyticsSamplingSettings::pellorMandatoryEvents, Texts({"pellorMandatoryEvents-Sampling-a", "pellorMandatoryEvents-Sampling-b"}), None()),
         Key("analyticsSampling.samplingLists[0].isWhiteList", SamplingList0, &AnalyticsSamplingSettings::List::isWhiteList, B(true), B(false)),
         Key("analyticsSampling.samplingLists[0].providers", SamplingList0, &AnalyticsSamplingSettings::List::providers, Texts({"providers-SamplingList0-a", "providers-SamplingList0-b"}), None()),
@@ -453,8 +454,8 @@ TEST_F(SettingsKeysTest, EachKeyFillsOnlyItsOwnField) {
 TEST_F(SettingsKeysTest, TableCoversEveryRegisteredKeyAndTheFixtureHoldsNoOther) {
     std::set<ClassKey> registered;
     RegisteredKeys(typeid(GameSettings), registered);
-    // 216 keys of the tree and the five document keys.
-    EXPECT_EQ(registered.size(), 221u);
+    // 217 keys of the tree and the five document keys.
+    EXPECT_EQ(registered.size(), 222u);
 
     std::set<ClassKey> covered;
     std::set<std::string> casePaths;

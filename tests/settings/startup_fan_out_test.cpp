@@ -25,6 +25,7 @@
 #include "engine/scene_manager.h"
 #include "platform/storage/data_root.h"
 #include "platform/device/local_notifications.h"
+#include "platform/device/native_plugins.h"
 #include "platform/net/reachability.h"
 #include "settings/document/game_settings.h"
 #include "settings/service_layer.h"
@@ -41,6 +42,8 @@ protected:
     void SetUp() override {
         ServiceTest::SetUp();
         Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
+        // A device outside the consent region: no consent pop-up (and its record) at start-up.
+        Platform::DeviceLocation::SetCountry(std::string("US"));
         // As the game program sets the layers up before the boot scene.
         SVGameSettings::ServiceLayer::Install();
         SVAnalytics::AnalyticsLayer::Install();

@@ -248,6 +248,10 @@ public:
         calls.push_back("GetSubscriptionsEnabled");
         return shows;
     }
+    bool GetSubscribed() override {
+        calls.push_back("GetSubscribed");
+        return shows;
+    }
     bool TryShowBootSubscriptionPopUp() override {
         calls.push_back("TryShowBootSubscriptionPopUp");
         return shows;

@@ -58,7 +58,7 @@ void PlayerServer::UpdateAcquisition(const std::string& playerID, const Player::
 }
 
 void PlayerServer::NewPlayerSuccess(const Server::ResponseHandlerPtr& handler) {
-    if (m_delegate && handler) m_delegate->PlayerCreated(handler->GetHitFromIndex<Player>(0));
+    if (m_delegate && handler) m_delegate->PlayerCreated(handler->GetHitFromIndex<Player>(0), handler);
 }
 
 void PlayerServer::GetPlayerSuccess(const Server::ResponseHandlerPtr& handler) {

@@ -26,7 +26,9 @@ public:
         virtual ~IDelegate() = default;
         virtual void HandlePlayer(const std::shared_ptr<Player>& player,
                                   const Server::ResponseHandlerPtr& responseObjectHandler) = 0;
-        virtual void PlayerCreated(const std::shared_ptr<Player>& player) = 0;
+        // The creation answer comes along: it carries the player's helper records.
+        virtual void PlayerCreated(const std::shared_ptr<Player>& player,
+                                   const Server::ResponseHandlerPtr& responseObjectHandler) = 0;
         virtual void Error() = 0;
     };
 

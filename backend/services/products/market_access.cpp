@@ -40,4 +40,9 @@ void MarketAccess::BuyProduct(const ProductPtr& product, PurchaseCallback finish
     if (IMarketProducts* market = GetMarketProducts()) market->BuyProduct(product, std::move(finishedCallback));
 }
 
+bool MarketAccess::GetSubscribed() {
+    IMarketProducts* market = GetMarketProducts();
+    return market && market->GetSubscribed();
+}
+
 }  // namespace SVServer

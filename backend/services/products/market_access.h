@@ -22,6 +22,7 @@ public:
     static ProductPtr GetProductWithCode(const std::string& code);
     static void BuyNoAds(PurchaseCallback finishedCallback);
     static void BuyProduct(const ProductPtr& product, PurchaseCallback finishedCallback);
+    static bool GetSubscribed();
 
     // The registered store's product face (for this call only), or none.
     static IMarketProducts* GetMarketProducts();

@@ -32,6 +32,8 @@ public:
     // Buys the no-ads product (nothing without settings or product).
     virtual void BuyNoAds(PurchaseCallback finishedCallback) = 0;
     virtual void BuyProduct(const ProductPtr& product, PurchaseCallback finishedCallback) = 0;
+    // The player holds the subscription's inventory item.
+    virtual bool GetSubscribed() = 0;
 };
 
 }  // namespace SVServer

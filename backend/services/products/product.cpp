@@ -64,6 +64,7 @@ void Product::AddMappings(Server::MappingTable& table) const {
     table.AddMapping("extra_data", &Product::extraData);
     table.AddMapping("descriptions", &Product::descriptions);
     table.AddMapping("show_in_shop", &Product::showInShop);
+    table.AddMapping("requires_store_receipt", &Product::requiresStoreReceipt);
     table.AddUnmappedField("localizedPrice", &Product::localizedPrice);
     table.AddUnmappedField("price", &Product::price);
 }

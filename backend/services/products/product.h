@@ -97,6 +97,9 @@ public:
     std::shared_ptr<ExtraData> extraData;          // "extra_data"; none when the answer has none
     std::shared_ptr<Descriptions> descriptions;    // "descriptions"; none when the answer has none
     bool showInShop = false;                       // "show_in_shop"
+    // "requires_store_receipt": bought with real money through the platform
+    // store. Absent from older cache files: false until the fresh answer.
+    bool requiresStoreReceipt = false;
 
     void AddMappings(Server::MappingTable& table) const override;
 };

@@ -15,6 +15,7 @@ void SubscriptionSettings::AddMappings(SVServer::Server::MappingTable& table) co
     table.AddMapping("loopShowAfterXGames", &SubscriptionSettings::loopShowAfterXGames);
     table.AddMapping("privacyAndTermsLink", &SubscriptionSettings::privacyAndTermsLink);
     table.AddMapping("trialPeriodLength", &SubscriptionSettings::trialPeriodLength);
+    table.AddMapping("subscriptionInventoryItemClientID", &SubscriptionSettings::subscriptionInventoryItemClientID);
 }
 
 }  // namespace SVGameSettings::GameSettings

@@ -32,6 +32,8 @@ public:
     SVServer::Requests::RecordText privacyAndTermsLink;
     // Free-trial length shown as the first placeholder of "SubscriptionPopup.SmallButtonText".
     int32_t trialPeriodLength = 0;
+    // Client id of the inventory item that a running subscription grants; none: no subscription is held.
+    SVServer::Requests::RecordText subscriptionInventoryItemClientID;
 
     void AddMappings(SVServer::Server::MappingTable& table) const override;
 };

@@ -111,7 +111,7 @@ public:
     int records = 0;
 };
 
-TEST_F(ServerModuleTest, TheConsentModuleRegisteredBeforeStartUpHearsOfEachFetchedPlayer) {
+TEST_F(ServerModuleTest, TheConsentModuleRegisteredBeforeStartUpHearsOfEachPlayerAnswer) {
     ConsentModule consent;
     int gotPlayers = 0;
     SVServer::Events::ServerEvents::GotPlayer.Subscribe([&](const auto&) { ++gotPlayers; });
@@ -119,13 +119,14 @@ TEST_F(ServerModuleTest, TheConsentModuleRegisteredBeforeStartUpHearsOfEachFetch
         Kestrun::InitialiseGDPRKestrun(static_cast<SVCore::IGDPRManager*>(&consent));
         Boot();
     };
-    boot();  // a first start creates the player: no answer of a fetched player yet
-    ASSERT_TRUE(RunUntil([&] { return Kestrun::Server()->GetHasAuthPlayer(); }));
-    EXPECT_EQ(consent.records, 0);
+    boot();  // a first start creates the player: the creation answer reaches the consent module
+    ASSERT_TRUE(RunUntil([&] { return consent.records == 1; }));
+    EXPECT_TRUE(Kestrun::Server()->GetHasAuthPlayer());
     Engine::Runtime::Instance().Pause(true);
 
     Restart();
     SVServer::Events::ServerEvents::GotPlayer.Subscribe([&](const auto&) { ++gotPlayers; });
+    consent.records = 0;
     boot();  // the next start fetches the player; its answer reaches the consent module
     ASSERT_TRUE(RunUntil([&] { return gotPlayers == 1; }));
     EXPECT_EQ(consent.records, 1);

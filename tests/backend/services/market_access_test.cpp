@@ -36,6 +36,8 @@ public:
     void BuyProduct(const ProductPtr& p, PurchaseCallback finishedCallback) override {
         finishedCallback(p, CanAffordProduct(p) ? PurchaseResult::SUCCESS : PurchaseResult::CANNOT_AFFORD);
     }
+    // One answer for both faces.
+    bool GetSubscribed() override { return RecordingMarket::GetSubscribed(); }
     std::shared_ptr<Product> product = std::make_shared<Product>();
 };
 

@@ -42,7 +42,7 @@ public:
         ++handled;
         last = player;
     }
-    void PlayerCreated(const std::shared_ptr<Player>&) override { ++created; }
+    void PlayerCreated(const std::shared_ptr<Player>&, const ResponseHandlerPtr&) override { ++created; }
     void Error() override { ++errors; }
     int Calls() const { return handled + created + errors; }
 

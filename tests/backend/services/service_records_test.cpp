@@ -156,7 +156,7 @@ TEST_F(ServiceRecordsTest, ServerKeysInRegistrationOrder) {
         {typeid(Product),
          {"client_id", "consumable", "active", "code", "name", "image_url", "currencyCode", "priceCountry",
           "description", "description_2", "description_3", "category_id", "sub_category", "product_type", "order",
-          "costs", "side_effects", "extra_data", "descriptions", "show_in_shop"},
+          "costs", "side_effects", "extra_data", "descriptions", "show_in_shop", "requires_store_receipt"},
          true},
         {typeid(Product::Cost), {"value", "related_object_type", "related_code", "id"}, false},
         {typeid(Product::SideEffect), {"quantity", "related_object_type", "related_code", "related_object_id"}, false},

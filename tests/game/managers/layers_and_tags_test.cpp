@@ -13,8 +13,9 @@
 #include "engine/physics/layers.h"
 #include "engine/resources.h"
 #include "game/game_layer.h"
-#include "game/layers.h"
-#include "game/tags.h"
+#include "engine/camera.h"
+#include "game/names/layers.h"
+#include "game/names/tags.h"
 #include "tests/support/frame_driver.h"
 
 namespace {
@@ -43,6 +44,7 @@ TEST_F(LayersAndTagsTest, PackagedScenesAndPrefabsUseOnlyTheGameNames) {
     const std::set<std::string> layers(LAYERS.begin(), LAYERS.end());
     std::set<std::string> tags(TAGS.begin(), TAGS.end());
     tags.insert("Untagged");
+    tags.insert(Engine::Camera::MAIN_CAMERA_TAG);  // the engine's own: Camera::Main finds the camera by it
     const std::vector<std::string> files = {"Scenes/Boot",     "Scenes/Level_01", "Scenes/Level_02", "Scenes/Level_03",
                                             "Scenes/Level_04", "Scenes/Level_05", "Prefabs/Player",  "Prefabs/PropCops"};
     for (const std::string& file : files) {

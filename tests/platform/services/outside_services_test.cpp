@@ -1,7 +1,8 @@
 // The outside services' stand-ins: every call is recorded and appended to the
 // call log under the data root (escaped, never holding the attribution key);
 // the social service's initialisation can be held back and released; scripted
-// failures throw from the reporting calls; a reset forgets it all.
+// failures throw from the reporting calls; a reset forgets it all. The
+// platform's usage analytics start a run with nothing tracked and record every set.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "platform/services/game_stats_service.h"
 #include "platform/services/service_call_log.h"
 #include "platform/services/social_service.h"
+#include "platform/services/usage_analytics.h"
 #include "platform/storage/data_root.h"
 #include "platform/storage/file_system.h"
 #include "tests/support/temp_dir.h"
@@ -126,6 +128,51 @@ TEST_F(OutsideServicesTest, AResetForgetsCallsScriptsAndHeldCompletions) {
     EXPECT_TRUE(AttributionService::Calls().empty());
     EXPECT_EQ(AttributionService::ApiKey(), std::nullopt);
     EXPECT_NO_THROW(GameStatsService::NewProgressionEvent(GameStatsService::ProgressionStatus::Start, "a", "b", "c"));
+}
+
+using Platform::UsageAnalytics;
+using Change = UsageAnalytics::Change;
+using Switch = UsageAnalytics::Switch;
+
+TEST_F(OutsideServicesTest, UsageAnalyticsARunStartsWithNothingTrackedAndRecordsEverySet) {
+    EXPECT_TRUE(UsageAnalytics::NothingTracked());
+    EXPECT_TRUE(UsageAnalytics::IsLimitUserTracking());
+    UsageAnalytics::SetEnabled(true);
+    UsageAnalytics::SetDeviceStatisticsEnabled(true);
+    UsageAnalytics::SetLimitUserTracking(false);
+    UsageAnalytics::SetPerformanceReportingEnabled(true);
+    UsageAnalytics::SetEnabled(true);  // a set that changes nothing is recorded too
+    EXPECT_FALSE(UsageAnalytics::NothingTracked());
+    EXPECT_EQ(UsageAnalytics::Changes(),
+              (std::vector<Change>{{Switch::UsageAnalytics, true},
+                                   {Switch::DeviceStatistics, true},
+                                   {Switch::LimitUserTracking, false},
+                                   {Switch::PerformanceReporting, true},
+                                   {Switch::UsageAnalytics, true}}));
+    const auto log = Platform::FileSystem::ReadTextFile(Platform::ServiceCallLog::Path());
+    ASSERT_TRUE(log.has_value());
+    EXPECT_NE(log->find("usage-analytics: LimitUserTracking off"), std::string::npos) << *log;
+}
+
+TEST_F(OutsideServicesTest, UsageAnalyticsAScriptedFailureThrowsAndChangesNothingUntilCleared) {
+    UsageAnalytics::FailCalls("switch refused");
+    EXPECT_THROW(UsageAnalytics::SetEnabled(true), std::runtime_error);
+    EXPECT_THROW(UsageAnalytics::SetLimitUserTracking(false), std::runtime_error);
+    EXPECT_TRUE(UsageAnalytics::NothingTracked());
+    EXPECT_TRUE(UsageAnalytics::Changes().empty());
+    UsageAnalytics::FailCalls("");
+    UsageAnalytics::SetEnabled(true);
+    EXPECT_TRUE(UsageAnalytics::IsEnabled());
+}
+
+TEST_F(OutsideServicesTest, UsageAnalyticsANewRunTracksNothingAgainAndKeepsTheDevicesFailureScript) {
+    UsageAnalytics::SetEnabled(true);
+    UsageAnalytics::SetLimitUserTracking(false);
+    UsageAnalytics::FailCalls("still failing");
+    Platform::ResetHooks::Run(Platform::ResetHooks::Scope::Services);
+    EXPECT_TRUE(UsageAnalytics::NothingTracked());
+    EXPECT_TRUE(UsageAnalytics::Changes().empty());
+    EXPECT_THROW(UsageAnalytics::SetEnabled(true), std::runtime_error);
 }
 
 }  // namespace

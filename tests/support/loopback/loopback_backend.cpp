@@ -1,4 +1,5 @@
 #include "tests/support/loopback/loopback_backend.h"
+#include "tests/support/loopback/loopback_ledger.h"
 
 #include <httplib.h>
 
@@ -229,7 +230,11 @@ LoopbackBackend::LoopbackBackend(std::string fixturesDir) : m_fixturesDir(std::m
     m_handlers = DefaultHandlers();
 }
 
-LoopbackBackend::~LoopbackBackend() { Stop(); }
+LoopbackBackend::~LoopbackBackend() {
+    Stop();
+    // A later back end at the same address starts with an empty ledger.
+    LoopbackLedger::Forget(*this);
+}
 
 bool LoopbackBackend::Start(int port) {
     Stop();
@@ -644,7 +649,9 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
         }
         record.Set("updated_on", now);
         record.Set("last_active", now);
-        return PlayerAnswer(203, "Updated", it->first, record);
+        BackendAnswer updated = PlayerAnswer(203, "Updated", it->first, record);
+        AddConsentRecord(updated, it->second, now);
+        return updated;
     }
 
     std::vector<std::string> ids;
@@ -658,6 +665,7 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
     BackendAnswer answer;
     JsonTable hits;
     JsonList order;
+    std::optional<BackendPlayer> asked;
     {
         std::lock_guard lock(m_mutex);
         for (const std::string& id : ids) {
@@ -666,11 +674,13 @@ BackendAnswer LoopbackBackend::HandleUsers(const BackendRequest& request) {
             hits.Set(id, it->second.record);
             order.push_back(JsonValue(id));
         }
+        if (auto it = m_players.find(segments[1]); it != m_players.end()) asked = it->second;
     }
     if (order.empty()) return BackendAnswer::Error(404, "Player not found");
     answer.resources.Set("hits", std::move(hits));
     answer.resources.Set("order", std::move(order));
     answer.resources.Set("helper_objects", JsonTable{});
+    if (asked) AddConsentRecord(answer, *asked, ServerNowMillis());
     return answer;
 }
 
@@ -690,6 +700,7 @@ BackendAnswer LoopbackBackend::CreatePlayer(const BackendRequest& request) {
         m_players[player.id] = player;
     }
     BackendAnswer answer = PlayerAnswer(201, "Created", player.id, player.record);
+    AddConsentRecord(answer, player, ServerNowMillis());
     answer.resources.Set("creation_key", player.creationKey);
     if (extraData.Size() != 0) answer.resources.Set("extra_data", std::move(extraData));
     return answer;

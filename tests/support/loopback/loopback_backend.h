@@ -99,6 +99,11 @@ struct BackendPlayer {
     SVCore::Utils::JsonValue clientAbGroups;  // as sent at creation, none when absent
     std::string socialAccountId;              // "facebook_id" of the last authentication
     SVCore::Utils::JsonTable record;          // the "player" record answered for it
+    // The player's consent elements ({"consent_id", "status", "device_time"}),
+    // one per consent id; none until one is kept or a test sets them. While
+    // set, every users answer about the player carries them as its
+    // "gdpr_consent_record" helper (loopback_gdpr_resources.cpp).
+    std::optional<SVCore::Utils::JsonList> consents;
 };
 
 // What the back end answers to one request (status and "resources").
@@ -195,6 +200,12 @@ public:
     void SetNewPlayerTemplate(SVCore::Utils::JsonTable recordMembers, SVCore::Utils::JsonTable extraData);
     // Replaces or adds one member of a player's record.
     bool SetPlayerField(std::string_view id, std::string key, SVCore::Utils::JsonValue value);
+    // The player's consent elements (none: its answers carry no consent
+    // record), e.g. an "admin_revoked" one or other times; false for an unknown player.
+    bool SetPlayerConsents(std::string_view id, std::optional<SVCore::Utils::JsonList> consents);
+    // Keeps one consent element for the player, replacing the one of the same
+    // consent id; false for an unknown player.
+    bool KeepPlayerConsent(std::string_view id, SVCore::Utils::JsonTable element);
 
     // ---- Behaviour ----
     void Script(ScriptedAnswer answer);
@@ -234,6 +245,8 @@ private:
     BackendAnswer CreatePlayer(const BackendRequest& request);
     BackendAnswer AuthenticateWithSocialAccount(const BackendRequest& request);
     std::optional<std::string> FindFixture(const std::vector<std::string>& segments) const;
+    // Adds the player's "gdpr_consent_record" helper to a users answer when it has consents.
+    static void AddConsentRecord(BackendAnswer& answer, const BackendPlayer& player, int64_t now);
     std::string Envelope(const BackendAnswer& answer) const;
     bool SleepUnlessStopping(std::chrono::milliseconds delay);
 

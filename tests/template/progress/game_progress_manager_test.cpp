@@ -18,27 +18,15 @@
 #include "template/template_component_types.h"
 #include "tests/support/recording_doubles.h"
 #include "tests/support/service_fixture.h"
+#include "tests/template/template_service_test.h"
 
 namespace {
 
 using SVGameplay::GameProgressManager;
 using State = SVCore::IAnalyticsHandler::ProgressState;
 
-class GameProgressManagerTest : public TestSupport::ServiceTest {
+class GameProgressManagerTest : public TemplateTest::TemplateServiceTest {
 protected:
-    void SetUp() override {
-        ServiceTest::SetUp();
-        Boot();
-    }
-    void Boot() {
-        Platform::Reachability::Set(Platform::NetworkReachability::NotReachable);
-        SVGameSettings::ServiceLayer::Install();
-        SVGameplay::RegisterTemplateComponentTypes();
-        Engine::SceneManager::LoadSceneNow("Boot");
-        m_router = {};
-        m_records = {};
-        SVCore::Kestrun::InitialiseAnalyticsKestrun(&m_router, &m_records);
-    }
     // (level, stage, state) of each progression event and each record, which must agree.
     std::vector<std::string> Reports() const {
         std::vector<std::string> out;
@@ -55,9 +43,6 @@ protected:
         }
         return out;
     }
-
-    TestSupport::RecordingAnalytics m_router;
-    TestSupport::RecordingAnalyticsManager m_records;
 };
 
 TEST_F(GameProgressManagerTest, CompletingStagesAdvancesAndReportsTheStageJustPlayed) {
