@@ -35,6 +35,7 @@
 // destructor.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -60,7 +61,15 @@ struct WaitSpec {
 
 // Records the wait of the routine being stepped; `h` is where it resumes.
 void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
+// The same for a wait told by its kind and seconds alone, handed over in
+// registers (the frame waits, timed waits).
+void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds);
 bool IsRoutineRunning(uint64_t id);
+
+// Coroutine frames of routines come from one pooled arena (see routine.cpp):
+// routines started together lie side by side, as a pass walks them.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 
 // Callables that are safe to keep in a wait object built inside co_await.
 template <class F>
@@ -91,6 +100,9 @@ public:
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
+
+        static void* operator new(std::size_t size) { return Detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { Detail::FreeRoutineFrame(frame, size); }
     };
 
     // Awaiting a Routine value runs it as a sub-routine of the awaiting one.
@@ -177,15 +189,13 @@ namespace Detail {
 class SimpleWait {
 public:
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { Suspend(h, m_spec); }
+    void await_suspend(std::coroutine_handle<> h) const { Suspend(h, m_kind, m_seconds); }
     void await_resume() const noexcept {}
 
 protected:
-    explicit SimpleWait(WaitKind kind, double seconds = 0.0) noexcept {
-        m_spec.kind = kind;
-        m_spec.seconds = seconds;
-    }
-    WaitSpec m_spec;
+    explicit SimpleWait(WaitKind kind, double seconds = 0.0) noexcept : m_kind(kind), m_seconds(seconds) {}
+    WaitKind m_kind;
+    double m_seconds;
 };
 }  // namespace Detail
 

@@ -115,7 +115,7 @@ size_t RoutineScheduler::RunningCount() const {
     return n;
 }
 
-void RoutineScheduler::Suspend(std::coroutine_handle<> h, const WaitSpec& spec) {
+inline void RoutineScheduler::Record(std::coroutine_handle<> h, const WaitSpec& spec) {
     Task* task = m_current;
     if (!task) {
         Log::Error("A routine awaited outside the engine's scheduler");
@@ -136,6 +136,18 @@ void RoutineScheduler::Suspend(std::coroutine_handle<> h, const WaitSpec& spec) 
         case WaitKind::RealSeconds: task->target = m_clock.RealtimeSinceStartup() + spec.seconds; break;
         default: break;
     }
+}
+
+void RoutineScheduler::Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { Record(h, spec); }
+
+// Built here from the kind and seconds, the spec never passes through memory
+// (a copy of one the routine had just stored field by field would wait for
+// those stores).
+void RoutineScheduler::Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds) {
+    WaitSpec spec;
+    spec.kind = kind;
+    spec.seconds = seconds;
+    Record(h, spec);
 }
 
 bool RoutineScheduler::WaitSatisfied(const Task& task) const {
@@ -238,5 +250,6 @@ RoutineScheduler& TheScheduler() {
 }  // namespace
 
 void Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { TheScheduler().Suspend(h, spec); }
+void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds) { TheScheduler().Suspend(h, kind, seconds); }
 bool IsRoutineRunning(uint64_t id) { return TheScheduler().IsRunning(id); }
 }  // namespace Engine::Detail

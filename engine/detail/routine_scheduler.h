@@ -43,6 +43,7 @@ public:
 
     // Records the wait of the routine being stepped.
     void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
+    void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds);
     // Resumes the routines whose wait is over: the end-of-frame waits, or all the others.
     // A frame without routines answers at once, and so does an end-of-frame
     // pass while no routine waits for the end of the frame (a host that goes
@@ -86,6 +87,7 @@ private:
     Task* NewTask();
 
     void Resume(Task& task);
+    void Record(std::coroutine_handle<> h, const WaitSpec& spec);
     void End(Task& task);
     bool WaitSatisfied(const Task& task) const;
     // Checks and, when ready, resumes one task; answers whether it ended.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/engine.h"
 #include "tests/support/frame_driver.h"
@@ -418,3 +421,45 @@ TEST_F(RoutineTest, ResetFreesSuspendedRoutines) {
 }
 
 }  // namespace
+
+// Frames of many sizes made, partly freed and made again: every live frame
+// keeps its own bytes (no block handed out twice, none shared between size
+// classes), and each is aligned as the heap would align it.
+TEST(RoutineFrames, LiveFramesNeverOverlapAcrossSizesAndReuse) {
+    struct Block {
+        unsigned char* bytes;
+        std::size_t size;
+        unsigned char mark;
+    };
+    const std::size_t sizes[] = {1, 8, 16, 17, 100, 240, 256, 1000, 4096, 4097, 20000};
+    std::vector<Block> live;
+    unsigned char mark = 1;
+    auto make = [&](std::size_t size) {
+        auto* p = static_cast<unsigned char*>(Detail::AllocateRoutineFrame(size));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u) << size;
+        std::memset(p, mark, size);
+        live.push_back({p, size, mark});
+        mark = static_cast<unsigned char>(mark % 250 + 1);
+    };
+    auto intact = [&] {
+        for (const Block& b : live)
+            for (std::size_t i = 0; i < b.size; ++i)
+                if (b.bytes[i] != b.mark) return false;
+        return true;
+    };
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t size : sizes) make(size);
+    ASSERT_TRUE(intact());
+    // Free every other frame, then make the same sizes again: the new frames
+    // take the freed blocks and must not touch the ones still live.
+    std::vector<Block> kept;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (i % 2 == 0) Detail::FreeRoutineFrame(live[i].bytes, live[i].size);
+        else kept.push_back(live[i]);
+    }
+    live = kept;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t size : sizes) make(size);
+    EXPECT_TRUE(intact());
+    for (const Block& b : live) Detail::FreeRoutineFrame(b.bytes, b.size);
+}
