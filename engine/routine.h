@@ -51,7 +51,7 @@ namespace Detail {
 
 enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, ScaledSeconds, RealSeconds, Until, While, Custom, Routine };
 
-struct WaitSpec {
+struct WaitRequest {
     WaitKind kind = WaitKind::None;
     double seconds = 0.0;
     const std::function<bool()>* predicate = nullptr;
@@ -60,7 +60,7 @@ struct WaitSpec {
 };
 
 // Records the wait of the routine being stepped; `h` is where it resumes.
-void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
+void Suspend(std::coroutine_handle<> h, const WaitRequest& request);
 // The same for a wait told by its kind and seconds alone, handed over in
 // registers (the frame waits, timed waits).
 void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds);
@@ -151,10 +151,10 @@ public:
         uint64_t id;
         bool await_ready() const noexcept { return !Detail::IsRoutineRunning(id); }
         void await_suspend(std::coroutine_handle<> h) const {
-            Detail::WaitSpec spec;
-            spec.kind = Detail::WaitKind::Routine;
-            spec.routineId = id;
-            Detail::Suspend(h, spec);
+            Detail::WaitRequest request;
+            request.kind = Detail::WaitKind::Routine;
+            request.routineId = id;
+            Detail::Suspend(h, request);
         }
         void await_resume() const noexcept {}
     };
@@ -175,10 +175,10 @@ public:
         CustomYieldInstruction* instruction;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h) const {
-            Detail::WaitSpec spec;
-            spec.kind = Detail::WaitKind::Custom;
-            spec.custom = instruction;
-            Detail::Suspend(h, spec);
+            Detail::WaitRequest request;
+            request.kind = Detail::WaitKind::Custom;
+            request.custom = instruction;
+            Detail::Suspend(h, request);
         }
         void await_resume() const noexcept {}
     };
@@ -227,10 +227,10 @@ public:
     explicit WaitUntil(F&& predicate) : m_predicate(std::forward<F>(predicate)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const {
-        Detail::WaitSpec spec;
-        spec.kind = Detail::WaitKind::Until;
-        spec.predicate = &m_predicate;
-        Detail::Suspend(h, spec);
+        Detail::WaitRequest request;
+        request.kind = Detail::WaitKind::Until;
+        request.predicate = &m_predicate;
+        Detail::Suspend(h, request);
     }
     void await_resume() const noexcept {}
 
@@ -246,10 +246,10 @@ public:
     explicit WaitWhile(F&& predicate) : m_predicate(std::forward<F>(predicate)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const {
-        Detail::WaitSpec spec;
-        spec.kind = Detail::WaitKind::While;
-        spec.predicate = &m_predicate;
-        Detail::Suspend(h, spec);
+        Detail::WaitRequest request;
+        request.kind = Detail::WaitKind::While;
+        request.predicate = &m_predicate;
+        Detail::Suspend(h, request);
     }
     void await_resume() const noexcept {}
 

@@ -49,7 +49,7 @@ void RoutineScheduler::Resume(Task& task) {
     m_current = &task;
     task.running = true;
     if (task.wait.kind == WaitKind::EndOfFrame) --m_endOfFrameWaits;
-    task.wait = WaitSpec{};
+    task.wait = WaitRequest{};
     task.resumePoint.resume();
     task.running = false;
     m_current = previous;
@@ -115,7 +115,7 @@ size_t RoutineScheduler::RunningCount() const {
     return n;
 }
 
-inline void RoutineScheduler::Record(std::coroutine_handle<> h, const WaitSpec& spec) {
+inline void RoutineScheduler::Record(std::coroutine_handle<> h, const WaitRequest& request) {
     Task* task = m_current;
     if (!task) {
         Log::Error("A routine awaited outside the engine's scheduler");
@@ -124,30 +124,30 @@ inline void RoutineScheduler::Record(std::coroutine_handle<> h, const WaitSpec& 
     const FrameClock::State& time = m_clock.Data();
     task->resumePoint = h;
     if (task->wait.kind == WaitKind::EndOfFrame) --m_endOfFrameWaits;
-    task->wait = spec;
+    task->wait = request;
     const int64_t frame = time.frameCount;
     task->resumeFrame = frame + 1;
-    switch (spec.kind) {
+    switch (request.kind) {
         case WaitKind::EndOfFrame:
             task->resumeFrame = m_inEndOfFramePass ? frame + 1 : frame;
             ++m_endOfFrameWaits;
             break;
-        case WaitKind::ScaledSeconds: task->target = time.time + spec.seconds; break;
-        case WaitKind::RealSeconds: task->target = m_clock.RealtimeSinceStartup() + spec.seconds; break;
+        case WaitKind::ScaledSeconds: task->target = time.time + request.seconds; break;
+        case WaitKind::RealSeconds: task->target = m_clock.RealtimeSinceStartup() + request.seconds; break;
         default: break;
     }
 }
 
-void RoutineScheduler::Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { Record(h, spec); }
+void RoutineScheduler::Suspend(std::coroutine_handle<> h, const WaitRequest& request) { Record(h, request); }
 
-// Built here from the kind and seconds, the spec never passes through memory
+// Built here from the kind and seconds, the request never passes through memory
 // (a copy of one the routine had just stored field by field would wait for
 // those stores).
 void RoutineScheduler::Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds) {
-    WaitSpec spec;
-    spec.kind = kind;
-    spec.seconds = seconds;
-    Record(h, spec);
+    WaitRequest request;
+    request.kind = kind;
+    request.seconds = seconds;
+    Record(h, request);
 }
 
 bool RoutineScheduler::WaitSatisfied(const Task& task) const {
@@ -249,7 +249,7 @@ RoutineScheduler& TheScheduler() {
 }
 }  // namespace
 
-void Suspend(std::coroutine_handle<> h, const WaitSpec& spec) { TheScheduler().Suspend(h, spec); }
+void Suspend(std::coroutine_handle<> h, const WaitRequest& request) { TheScheduler().Suspend(h, request); }
 void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds) { TheScheduler().Suspend(h, kind, seconds); }
 bool IsRoutineRunning(uint64_t id) { return TheScheduler().IsRunning(id); }
 }  // namespace Engine::Detail

@@ -42,7 +42,7 @@ public:
     size_t RunningCount() const;
 
     // Records the wait of the routine being stepped.
-    void Suspend(std::coroutine_handle<> h, const WaitSpec& spec);
+    void Suspend(std::coroutine_handle<> h, const WaitRequest& request);
     void Suspend(std::coroutine_handle<> h, WaitKind kind, double seconds);
     // Resumes the routines whose wait is over: the end-of-frame waits, or all the others.
     // A frame without routines answers at once, and so does an end-of-frame
@@ -72,7 +72,7 @@ private:
         bool ended = false;
         int64_t resumeFrame = 0;
         std::shared_ptr<ObjectLife> hostLife;
-        WaitSpec wait;
+        WaitRequest wait;
         double target = 0.0;
         std::coroutine_handle<> resumePoint;
         Routine::Handle top;
@@ -87,7 +87,7 @@ private:
     Task* NewTask();
 
     void Resume(Task& task);
-    void Record(std::coroutine_handle<> h, const WaitSpec& spec);
+    void Record(std::coroutine_handle<> h, const WaitRequest& request);
     void End(Task& task);
     bool WaitSatisfied(const Task& task) const;
     // Checks and, when ready, resumes one task; answers whether it ended.

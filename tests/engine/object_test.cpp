@@ -113,7 +113,7 @@ TEST_F(ObjectTest, FindByNamePathAndTag) {
 
 TEST_F(ObjectTest, TypeNameIsFullDottedName) {
     EXPECT_EQ(TypeName<Engine::GameObject>(), "Engine.GameObject");
-    EXPECT_EQ(TypeName<Engine::Detail::WaitSpec>(), "Engine.Detail.WaitSpec");
+    EXPECT_EQ(TypeName<Engine::Detail::WaitRequest>(), "Engine.Detail.WaitRequest");
     EXPECT_EQ(TypeName<int>(), "int");
     EXPECT_EQ(TypeName<std::vector<int>>().rfind("std.vector<int", 0), 0u);
     EXPECT_EQ(Detail::DottedTypeName("R Engine::Detail::RawTypeSignature() [with T = SVCore::Utils::CoroutineHelper; "
